@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/bitmap.h"
+
+namespace vardelo {
+
+// Decodes a Windows bitmap file held in memory: the "BM" file header, then a
+// BITMAPCOREHEADER, BITMAPINFOHEADER or V2 to V5 header; 1, 4, 8, 16, 24 and 32
+// bits per pixel; bit fields; RLE4 and RLE8; rows stored bottom-up or top-down.
+// 1, 4 and 8-bit images come back as Indexed8 with their palette, all others as
+// Rgb24. Embedded JPEG or PNG bitmaps are refused. An empty span gives an empty
+// 0 x 0 bitmap. Every header number is checked against the data before anything
+// is allocated or copied. Throws MalformedImage or ImageTooLarge.
+Bitmap decode_bmp(std::span<const std::uint8_t> file);
+
+// Reads a whole bitmap file and decodes it. Throws FileError, MalformedImage or
+// ImageTooLarge.
+Bitmap load_bmp(const std::string& path);
+
+}  // namespace vardelo

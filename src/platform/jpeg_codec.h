@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+
+namespace vardelo {
+
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+
+// Reads a JPEG file's markers up to the start of its first scan and returns the
+// frame's size. No pixel is decoded, so the cost does not grow with the file.
+// A file of zero bytes gives 0 x 0. Throws FileError or MalformedImage.
+ImageSize probe_jpeg(const std::string& path);
+
+// Accurate: the conversion's settings (float inverse DCT, block smoothing,
+// Floyd-Steinberg two-pass quantisation where colours are quantised).
+// Fast: the preview's settings (fast integer inverse DCT, ordered one-pass
+// dithering where colours are quantised).
+enum class JpegDecodeMode { Accurate, Fast };
+
+struct JpegDecodeOptions {
+    JpegDecodeMode mode = JpegDecodeMode::Accurate;
+    // True when the screen had 256 colours or fewer at program start; colours
+    // are then quantised to 236 for colour sources too.
+    bool screen_has_palette = false;
+};
+
+// Receives a decoded image one scanline at a time, top row first.
+class RgbRowSink {
+public:
+    virtual ~RgbRowSink() = default;
+    // Called once, after the header was read and the size approved by the pixel
+    // budget, before any pixel is decoded.
+    virtual void start(int width, int height) = 0;
+    // One row of width R, G, B triples. A grayscale, quantised or CMYK source
+    // arrives already expanded to RGB.
+    virtual void row(const std::uint8_t* rgb) = 0;
+};
+
+// Decodes a whole JPEG file at full size, streaming its rows into sink.
+// Corrupt data that the library can step over, and a file that ends early, are
+// decoded as far as they go (warnings are ignored). Throws FileError,
+// MalformedImage (a fatal library error, including a file with no image) or
+// ImageTooLarge (checked before any pixel is decoded).
+void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbRowSink& sink);
+
+// Decodes a whole JPEG file into a 24-bit bitmap (the preview's use).
+Bitmap decode_jpeg_to_bitmap(const std::string& path, const JpegDecodeOptions& options);
+
+// Encodes a bitmap (expanded to 24-bit through its palette where it has one) as
+// a baseline JFIF file: jpeg_set_defaults, float forward DCT, the given quality
+// with force_baseline, all tables written, no other markers. Throws
+// MalformedImage when the library refuses (an empty bitmap, for instance).
+std::vector<std::uint8_t> encode_jpeg(const Bitmap& bitmap, int quality);
+
+}  // namespace vardelo
