@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TFormOProgramie;
+}
+
+// The About dialog: the product name and version, two lines about the program
+// that the language switch writes, and the links to the maker's web page and
+// e-mail address.
+class TFormOProgramie : public QDialog {
+    Q_OBJECT
+
+public:
+    using LinkOpener = std::function<void(const QUrl&)>;
+
+    explicit TFormOProgramie(QWidget* parent = nullptr);
+    ~TFormOProgramie() override;
+
+    // Replaces what opens the links; by default the desktop's handler for the
+    // address. Tests record the request instead of starting a program.
+    void setLinkOpener(LinkOpener opener);
+
+    void setAboutTexts(const QString& line1, const QString& line2);
+    QString aboutText1() const;
+    QString aboutText2() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private slots:
+    void LabelWWWClick();
+    void LabelMailClick();
+    void Button1Click();
+
+private:
+    void fitAboutLines();
+
+    std::unique_ptr<Ui::TFormOProgramie> ui;
+    // Where the form places the two lines about the program.
+    QRect designAbout1;
+    QRect designAbout2;
+    LinkOpener openLink;
+    bool shownBefore = false;
+    QPoint lastPosition;
+};
