@@ -1,0 +1,56 @@
+#include "batch/source_decoding.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "batch/area_reducer.h"
+#include "platform/bmp_reader.h"
+#include "platform/image_errors.h"
+#include "platform/jpeg_codec.h"
+
+namespace vardelo {
+
+namespace {
+
+TargetSize clamped_target(std::optional<TargetSize> target, int width, int height) {
+    if (width <= 0 || height <= 0) throw MalformedImage("the image has no pixels");
+    if (!target) return {width, height};
+    return {std::clamp(target->width, 1, width), std::clamp(target->height, 1, height)};
+}
+
+class ReducingSink : public RgbRowSink {
+public:
+    explicit ReducingSink(std::optional<TargetSize> target) : target_(target) {}
+
+    void start(int width, int height) override {
+        const TargetSize size = clamped_target(target_, width, height);
+        reducer_ = std::make_unique<AreaReducer>(width, height, size.width, size.height);
+    }
+    void row(const std::uint8_t* rgb) override { reducer_->add_row(rgb); }
+
+    Bitmap result() {
+        if (!reducer_) throw MalformedImage("the decoder delivered no image");
+        return reducer_->take_result();
+    }
+
+private:
+    std::optional<TargetSize> target_;
+    std::unique_ptr<AreaReducer> reducer_;
+};
+
+}  // namespace
+
+Bitmap decode_reduced_jpeg(const std::string& path, std::optional<TargetSize> target,
+                           bool screen_has_palette) {
+    ReducingSink sink(target);
+    decode_jpeg(path, {JpegDecodeMode::Accurate, screen_has_palette}, sink);
+    return sink.result();
+}
+
+Bitmap decode_reduced_bmp(const std::string& path, std::optional<TargetSize> target) {
+    const Bitmap source = load_bmp(path);
+    const TargetSize size = clamped_target(target, source.width, source.height);
+    return reduce_bitmap(source, size.width, size.height);
+}
+
+}  // namespace vardelo
