@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
     vardelo::Application application(argc, argv);
+    // The title of error boxes and the taskbar. It is deliberately not set as
+    // the display name too: Qt would then append it to every window caption.
     application.setApplicationName(QStringLiteral("Vardelo"));
-    application.setApplicationDisplayName(QStringLiteral("Vardelo"));
     try {
         vardelo::TFormPelvora main_window;
         // Parented to the main window, the dialogs stay above it although it is

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
 
     testing::InitGoogleTest(&argc, argv);
     vardelo::Application application(argc, argv);
-    application.setApplicationDisplayName(QStringLiteral("Vardelo"));
+    application.setApplicationName(QStringLiteral("Vardelo"));
     vardelo::Application::setQuitOnLastWindowClosed(false);
     // A test that expects an error box installs its own recorder; any other
     // error box would wait for a click that never comes.
