@@ -3,7 +3,6 @@
 #include <QFontDatabase>
 #include <QHideEvent>
 #include <QKeyEvent>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 
+#include "ui/anchors.h"
 #include "ui/user_guides.h"
 #include "ui_UnitHelp.h"
 
@@ -24,30 +24,16 @@ QFont guideFont() {
     return font;
 }
 
-// Anchored to all four edges: the distances to them stay, the size follows.
-QRect stretchedToAllEdges(const QRect& design, const QSize& designClient, const QSize& client) {
-    const int width = std::max(0, design.width() + client.width() - designClient.width());
-    const int height = std::max(0, design.height() + client.height() - designClient.height());
-    return {design.topLeft(), QSize(width, height)};
-}
-
-// Anchored to the bottom only: the distance to the bottom edge stays and the
-// horizontal centre keeps its fraction of the width.
-QRect keptAtBottomCentre(const QRect& design, const QSize& designClient, const QSize& client) {
-    const double centre = design.left() + design.width() / 2.0;
-    const int left = qRound(centre * client.width() / designClient.width() - design.width() / 2.0);
-    const int top = design.top() + client.height() - designClient.height();
-    return {QPoint(left, top), design.size()};
-}
-
 // Centres the window on the screen of its parent, or on its own screen. The
-// frame is counted once the window system has told its size.
+// frame is counted once the window system has told its size. A window larger
+// than the screen keeps its top left corner, and so its title bar, on it.
 void centreOnScreen(QWidget& window) {
     const QWidget* reference = window.parentWidget() ? window.parentWidget() : &window;
     const QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
     const QSize outer = window.size().grownBy(frame);
     const QRect area = reference->screen()->availableGeometry();
-    window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft());
+    const QPoint centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft();
+    window.move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
 }
 
 }  // namespace
@@ -56,9 +42,7 @@ TFormHelp::TFormHelp(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    designClient = size();
-    designMemo = ui->MemoENG->geometry();
-    designButton = ui->Button1->geometry();
+    anchors = std::make_unique<vardelo::AnchorLayout>(*this);
 
     ui->MemoENG->setFont(guideFont());
     ui->MemoPL->setFont(guideFont());
@@ -87,14 +71,6 @@ void TFormHelp::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TFormHelp::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    const QRect memo = stretchedToAllEdges(designMemo, designClient, event->size());
-    ui->MemoENG->setGeometry(memo);
-    ui->MemoPL->setGeometry(memo);
-    ui->Button1->setGeometry(keptAtBottomCentre(designButton, designClient, event->size()));
 }
 
 void TFormHelp::showEvent(QShowEvent* event) {

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 #include <QPoint>
-#include <QRect>
-#include <QSize>
 
 #include <memory>
 
 namespace Ui {
 class TFormHelp;
+}
+
+namespace vardelo {
+class AnchorLayout;
 }
 
 // The Help dialog: the user guide in English or Polish, in two memos of which
@@ -26,7 +28,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -35,11 +36,7 @@ private slots:
 
 private:
     std::unique_ptr<Ui::TFormHelp> ui;
-    // The client size and the places of the controls as the form describes
-    // them; every other size is laid out from these.
-    QSize designClient;
-    QRect designMemo;
-    QRect designButton;
+    std::unique_ptr<vardelo::AnchorLayout> anchors;
     bool shownBefore = false;
     QPoint lastPosition;
 };

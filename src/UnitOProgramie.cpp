@@ -22,13 +22,15 @@ const char* const kMakerWebAddress = "https://www.tolvenk.pl";
 const char* const kMakerMailAddress = "vardelo@tolvenk.pl";
 
 // Centres the window on the screen of its parent, or on its own screen. The
-// frame is counted once the window system has told its size.
+// frame is counted once the window system has told its size. A window larger
+// than the screen keeps its top left corner, and so its title bar, on it.
 void centreOnScreen(QWidget& window) {
     const QWidget* reference = window.parentWidget() ? window.parentWidget() : &window;
     const QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
     const QSize outer = window.size().grownBy(frame);
     const QRect area = reference->screen()->availableGeometry();
-    window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft());
+    const QPoint centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft();
+    window.move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
 }
 
 }  // namespace

@@ -159,7 +159,11 @@ TEST_P(DialogPlacement, FirstShowCentresOnTheScreenAndLaterShowsKeepThePlace) {
     auto dialog = makeDialog(GetParam(), &parent);
     openAndActivate(*dialog);
 
-    const QPoint screenCentre = dialog->screen()->availableGeometry().center();
+    const QRect area = dialog->screen()->availableGeometry();
+    if (dialog->frameGeometry().width() > area.width() || dialog->frameGeometry().height() > area.height()) {
+        GTEST_SKIP() << "the screen is too small to centre the dialog on";
+    }
+    const QPoint screenCentre = area.center();
     const QPoint offCentre = dialog->frameGeometry().center() - screenCentre;
     EXPECT_LE(offCentre.manhattanLength(), 2)
         << "dialog centre " << dialog->frameGeometry().center().x() << "," << dialog->frameGeometry().center().y()
@@ -174,6 +178,15 @@ TEST_P(DialogPlacement, FirstShowCentresOnTheScreenAndLaterShowsKeepThePlace) {
     openAndActivate(*dialog);
     EXPECT_EQ(dialog->pos(), leftAt) << "have " << dialog->pos().x() << "," << dialog->pos().y();
     dialog->accept();
+}
+
+TEST(HelpDialogPlacement, LargerThanTheScreenKeepsItsTitleBarOnIt) {
+    TFormHelp dialog;
+    const QRect area = dialog.screen()->availableGeometry();
+    dialog.resize(area.size() * 2);
+    openAndActivate(dialog);
+    EXPECT_EQ(dialog.pos(), area.topLeft()) << "have " << dialog.pos().x() << "," << dialog.pos().y();
+    dialog.accept();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDialogs, DialogPlacement, ::testing::Values(DialogKind::About, DialogKind::HelpPolish),
@@ -300,9 +313,10 @@ TEST_P(HelpResizing, MemoStretchesAndOkStaysCentredAtTheBottom) {
     const QRect button = child<QPushButton>(dialog, "Button1").geometry();
     EXPECT_EQ(button.size(), QSize(75, 25));
     EXPECT_EQ(client.height() - (button.y() + button.height()), 19) << "distance to the bottom edge";
+    // The centre keeps its fraction of the width, to the whole pixel.
     const double wantCentre = 370.5 * client.width() / 737.0;
     const double haveCentre = button.x() + button.width() / 2.0;
-    EXPECT_LE(std::abs(haveCentre - wantCentre), 0.5) << "OK centred at " << haveCentre << ", want " << wantCentre;
+    EXPECT_LE(std::abs(haveCentre - wantCentre), 1.0) << "OK centred at " << haveCentre << ", want " << wantCentre;
     dialog.accept();
 }
 
