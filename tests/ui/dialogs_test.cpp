@@ -35,6 +35,15 @@ std::string str(const QString& text) {
     return text.toStdString();
 }
 
+std::string describe(const QPoint& point) {
+    return std::to_string(point.x()) + "," + std::to_string(point.y());
+}
+
+std::string describe(const QRect& rect) {
+    const std::string size = std::to_string(rect.width()) + "x" + std::to_string(rect.height());
+    return describe(rect.topLeft()) + " " + size;
+}
+
 template <class Widget>
 Widget& child(QObject& parent, const char* name) {
     auto* found = parent.findChild<Widget*>(QString::fromLatin1(name));
@@ -115,7 +124,9 @@ TEST_P(DialogClosing, EndsWithTheOkResult) {
 std::vector<ClosingCase> closingCases() {
     std::vector<ClosingCase> cases;
     for (DialogKind kind : {DialogKind::About, DialogKind::HelpPolish, DialogKind::HelpEnglish}) {
-        for (Way way : {Way::Return, Way::KeypadEnter, Way::Escape, Way::OkButton}) cases.push_back({kind, way});
+        for (Way way : {Way::Return, Way::KeypadEnter, Way::Escape, Way::OkButton}) {
+            cases.push_back({kind, way});
+        }
     }
     return cases;
 }
@@ -144,7 +155,8 @@ TEST_P(DialogCloseBox, ClosesWithTheCancelResult) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDialogs, DialogCloseBox, ::testing::Values(DialogKind::About, DialogKind::HelpPolish),
+INSTANTIATE_TEST_SUITE_P(BothDialogs, DialogCloseBox,
+                         ::testing::Values(DialogKind::About, DialogKind::HelpPolish),
                          [](const auto& info) { return kindName(info.param); });
 
 // ---------------------------------------------------------------- placement
@@ -166,8 +178,8 @@ TEST_P(DialogPlacement, FirstShowCentresOnTheScreenAndLaterShowsKeepThePlace) {
     const QPoint screenCentre = area.center();
     const QPoint offCentre = dialog->frameGeometry().center() - screenCentre;
     EXPECT_LE(offCentre.manhattanLength(), 2)
-        << "dialog centre " << dialog->frameGeometry().center().x() << "," << dialog->frameGeometry().center().y()
-        << ", screen centre " << screenCentre.x() << "," << screenCentre.y();
+        << "dialog centre " << describe(dialog->frameGeometry().center()) << ", screen centre "
+        << describe(screenCentre);
 
     const QPoint leftAt(23, 31);
     dialog->move(leftAt);
@@ -176,7 +188,7 @@ TEST_P(DialogPlacement, FirstShowCentresOnTheScreenAndLaterShowsKeepThePlace) {
     // nothing but the dialog's own memory keeps the place.
     dialog->setAttribute(Qt::WA_Moved, false);
     openAndActivate(*dialog);
-    EXPECT_EQ(dialog->pos(), leftAt) << "have " << dialog->pos().x() << "," << dialog->pos().y();
+    EXPECT_EQ(dialog->pos(), leftAt) << "have " << describe(dialog->pos()) << ", want " << describe(leftAt);
     dialog->accept();
 }
 
@@ -185,11 +197,13 @@ TEST(HelpDialogPlacement, LargerThanTheScreenKeepsItsTitleBarOnIt) {
     const QRect area = dialog.screen()->availableGeometry();
     dialog.resize(area.size() * 2);
     openAndActivate(dialog);
-    EXPECT_EQ(dialog.pos(), area.topLeft()) << "have " << dialog.pos().x() << "," << dialog.pos().y();
+    EXPECT_EQ(dialog.pos(), area.topLeft())
+        << "have " << describe(dialog.pos()) << ", want " << describe(area.topLeft());
     dialog.accept();
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDialogs, DialogPlacement, ::testing::Values(DialogKind::About, DialogKind::HelpPolish),
+INSTANTIATE_TEST_SUITE_P(BothDialogs, DialogPlacement,
+                         ::testing::Values(DialogKind::About, DialogKind::HelpPolish),
                          [](const auto& info) { return kindName(info.param); });
 
 // ---------------------------------------------------------------- About dialog
@@ -307,8 +321,7 @@ TEST_P(HelpResizing, MemoStretchesAndOkStaysCentredAtTheBottom) {
     const QRect wantMemo(10, 10, std::max(0, client.width() - 18), std::max(0, client.height() - 66));
     for (const char* name : {"MemoENG", "MemoPL"}) {
         const QRect memo = child<QPlainTextEdit>(dialog, name).geometry();
-        EXPECT_EQ(memo, wantMemo) << name << " has " << memo.x() << "," << memo.y() << " " << memo.width() << "x"
-                                  << memo.height() << ", want " << wantMemo.width() << "x" << wantMemo.height();
+        EXPECT_EQ(memo, wantMemo) << name << " has " << describe(memo) << ", want " << describe(wantMemo);
     }
     const QRect button = child<QPushButton>(dialog, "Button1").geometry();
     EXPECT_EQ(button.size(), QSize(75, 25));
@@ -316,7 +329,8 @@ TEST_P(HelpResizing, MemoStretchesAndOkStaysCentredAtTheBottom) {
     // The centre keeps its fraction of the width, to the whole pixel.
     const double wantCentre = 370.5 * client.width() / 737.0;
     const double haveCentre = button.x() + button.width() / 2.0;
-    EXPECT_LE(std::abs(haveCentre - wantCentre), 1.0) << "OK centred at " << haveCentre << ", want " << wantCentre;
+    EXPECT_LE(std::abs(haveCentre - wantCentre), 1.0)
+        << "OK centred at " << haveCentre << ", want " << wantCentre;
     dialog.accept();
 }
 
@@ -350,8 +364,11 @@ TEST_P(UserGuide, OpensWithTitleDescriptionAndHeading) {
 
     EXPECT_TRUE(text[0].isEmpty()) << str(text[0]);
     const QString indent(30, ' ');
-    EXPECT_TRUE(text[1].startsWith(indent) && !text[1].at(30).isSpace()) << "title not indented by 30: " << str(text[1]);
-    for (const char* part : {"Vardelo", "v 1.3", "FREEWARE"}) EXPECT_TRUE(text[1].contains(part)) << str(text[1]);
+    EXPECT_TRUE(text[1].startsWith(indent) && !text[1].at(30).isSpace())
+        << "title not indented by 30: " << str(text[1]);
+    for (const char* part : {"Vardelo", "v 1.3", "FREEWARE"}) {
+        EXPECT_TRUE(text[1].contains(part)) << "no " << part << " in the title: " << str(text[1]);
+    }
     EXPECT_TRUE(text[2].isEmpty()) << str(text[2]);
     EXPECT_EQ(str(text[3]), want.description);
     EXPECT_TRUE(text[4].isEmpty()) << str(text[4]);
@@ -379,7 +396,8 @@ TEST_P(UserGuide, EveryLineFitsEightyFixedColumnsAndTheMemo) {
         EXPECT_FALSE(line.contains('\t')) << "tabs do not line up: " << str(line);
         EXPECT_NEAR(metrics.horizontalAdvance(line), column * line.size(), 0.01 * line.size())
             << "not all characters are one column wide: " << str(line);
-        EXPECT_LE(metrics.horizontalAdvance(line), memo.viewport()->width()) << "cut off at design size: " << str(line);
+        EXPECT_LE(metrics.horizontalAdvance(line), memo.viewport()->width())
+            << "cut off at design size: " << str(line);
     }
     dialog.accept();
 }
@@ -389,6 +407,8 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, UserGuide,
                                                      "Attention! This software:"},
                                            GuideCase{false, "MemoPL", kPolishAboutLine1, "INSTRUKCJA OBSŁUGI",
                                                      "Uwaga!"}),
-                         [](const auto& info) { return std::string(info.param.english ? "English" : "Polish"); });
+                         [](const auto& info) {
+                             return std::string(info.param.english ? "English" : "Polish");
+                         });
 
 }  // namespace
