@@ -26,6 +26,7 @@
 #include "ui/application.h"
 #include "ui/dropped_paths.h"
 #include "ui/file_list.h"
+#include "ui/form_font.h"
 #include "ui/preview_source.h"
 #include "ui/preview_view.h"
 #include "ui/qt_strings.h"
@@ -102,6 +103,11 @@ bool accept_as_copy(QDropEvent& event) {
 
 TFormPelvora::TFormPelvora(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFormPelvora>()) {
     ui_->setupUi(this);
+    setFont(design_font(font()));
+    for (QLabel* label : {ui_->LabelQualInfo, ui_->LabelUG1, ui_->LabelUG2, ui_->LabelUG3, ui_->LabelUG4}) {
+        fitted_labels_.add(*label);
+    }
+    fitted_labels_.fit();
     set_up_file_list(*ui_->ListViewFiles);
     status_colours_ = std::make_unique<StatusColourDelegate>(words_, nullptr);
     ui_->ListViewFiles->setItemDelegate(status_colours_.get());
@@ -403,6 +409,7 @@ void TFormPelvora::set_text(TextTarget target, const std::string& text) {
         if (about_) about_->setAboutTexts(about_->aboutText1(), caption);
     } else if (QWidget* widget = text_widget(target)) {
         set_caption(*widget, caption);
+        if (qobject_cast<QLabel*>(widget)) fitted_labels_.fit();
     }
 }
 

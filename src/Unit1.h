@@ -13,6 +13,7 @@
 #include "lang/current_words.h"
 #include "lang/language_target.h"
 #include "settings/settings_target.h"
+#include "ui/fitted_labels.h"
 
 namespace Ui {
 class TFormPelvora;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<StatusColourDelegate> status_colours_;
     std::unique_ptr<NameColumnFitter> name_column_fitter_;
     std::unique_ptr<WindowBatchHost> batch_host_;
+    FittedLabels fitted_labels_;
     QPointer<TFormOProgramie> about_;
     QPointer<TFormHelp> help_;
 

@@ -51,7 +51,12 @@ void set_up_file_list(QTableWidget& list) {
         list.setColumnWidth(1 + cell, kCellColumnWidths[static_cast<std::size_t>(cell)]);
     }
     list.setColumnHidden(column_of(Cell::Path), true);
+    // Rows as tight as the list's text allows, as in a report list.
+    list.verticalHeader()->setMinimumSectionSize(1);
+    list.verticalHeader()->setDefaultSectionSize(list.fontMetrics().height() + 4);
     list.horizontalHeader()->setStretchLastSection(false);
+    // Report-list headings read from the left, so a clipped heading keeps its start.
+    list.horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list.horizontalHeader()->setSectionsMovable(false);
     fit_name_column(list);
 }

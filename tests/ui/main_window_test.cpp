@@ -33,6 +33,7 @@
 #include "batch/host.h"
 #include "ui/application.h"
 #include "ui/dropped_paths.h"
+#include "ui/fitted_labels.h"
 #include "ui/preview_view.h"
 #include "ui/status_colours.h"
 
@@ -608,6 +609,22 @@ TEST(MainWindowClose, DuringABatchSavesAtOnceAndEndsWhenTheDropReturns) {
     EXPECT_LT(done_at_close, 4) << "the close did not come during the batch";
     ASSERT_EQ(program.window.batch_host().row_count(), 4);
     for (const FileRow& row : program.rows()) EXPECT_EQ(row.cell(Cell::Status), "Gotowe") << row.caption;
+}
+
+TEST(MainWindowTexts, FixedSizeLabelsShowTheirWholeTextInBothLanguages) {
+    PrivateHome home;
+    Program program;
+    program.show();
+    for (int language = 0; language < 2; ++language) {
+        for (const char* name : {"LabelQualInfo", "LabelUG1", "LabelUG2", "LabelUG3", "LabelUG4"}) {
+            const auto& label = program.control<QLabel>(name);
+            EXPECT_TRUE(label_text_fits(label, label.font()))
+                << name << " is clipped in " << label.font().pointSizeF() << " points: \""
+                << label.text().toStdString() << "\"";
+            EXPECT_GE(label.font().pointSizeF(), 6.0) << name;
+        }
+        program.control<QPushButton>("ButtonLang").click();
+    }
 }
 
 struct StartCase {
