@@ -1,0 +1,81 @@
+#include <vector>
+
+#include "platform/image_errors.h"
+#include "platform/jpeg_codec.h"
+#include "platform/jpeg_decompressor.h"
+#include "platform/jpeg_row_to_rgb.h"
+#include "platform/pixel_limit.h"
+#include "platform/regular_file.h"
+
+namespace vardelo {
+
+namespace {
+
+// A palette screen shows 256 colours, 20 of which the system keeps for itself.
+constexpr int kQuantisedColours = 236;
+
+bool has_four_components(const jpeg_decompress_struct& info) {
+    return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+}
+
+void set_decoding_parameters(jpeg_decompress_struct& info, const JpegDecodeOptions& options) {
+    info.scale_num = 1;
+    info.scale_denom = 1;
+    info.buffered_image = FALSE;
+    info.do_block_smoothing = TRUE;
+    if (options.mode == JpegDecodeMode::Accurate) {
+        info.dct_method = JDCT_FLOAT;
+        info.dither_mode = JDITHER_FS;
+        info.two_pass_quantize = TRUE;
+    } else {
+        info.dct_method = JDCT_IFAST;
+        info.dither_mode = JDITHER_ORDERED;
+        info.two_pass_quantize = FALSE;
+    }
+    if (has_four_components(info)) {
+        // The library turns YCCK into CMYK; we turn CMYK into RGB ourselves.
+        info.out_color_space = JCS_CMYK;
+        info.quantize_colors = FALSE;
+        return;
+    }
+    const bool gray = info.out_color_space == JCS_GRAYSCALE;
+    const bool colour_for_palette_screen = options.screen_has_palette && info.num_components == 3;
+    info.quantize_colors = gray || colour_for_palette_screen ? TRUE : FALSE;
+    if (info.quantize_colors) info.desired_number_of_colors = kQuantisedColours;
+}
+
+}  // namespace
+
+void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbRowSink& sink) {
+    const UniqueFile stream = open_regular_stream(path);
+    JpegDecompressor decompressor(stream.get());
+    jpeg_decompress_struct& info = decompressor.info();
+
+    decompressor.call([&] { jpeg_read_header(&info, TRUE); });
+    // The header may claim up to 65500 x 65500; refuse before the library
+    // allocates anything for the pixels.
+    check_pixel_budget(info.image_width, info.image_height);
+    set_decoding_parameters(info, options);
+    decompressor.call([&] { jpeg_start_decompress(&info); });
+
+    const JpegRowToRgb to_rgb(info);
+    std::vector<JSAMPLE> samples(static_cast<std::size_t>(info.output_width) *
+                                 static_cast<std::size_t>(info.output_components));
+    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(info.output_width));
+    JSAMPROW sample_row = samples.data();
+
+    sink.start(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    while (info.output_scanline < info.output_height) {
+        JDIMENSION delivered = 0;
+        decompressor.call([&] { delivered = jpeg_read_scanlines(&info, &sample_row, 1); });
+        // A file source never suspends; a row that does not come would loop forever.
+        if (delivered != 1) throw MalformedImage("JPEG library delivered no row");
+        to_rgb.convert(samples.data(), rgb.data());
+        sink.row(rgb.data());
+    }
+    // jpeg_finish_decompress is left out on purpose: every row has been
+    // delivered, and reading on to the end marker could only turn junk after the
+    // image into a failure. Destroying the decompressor releases all the same.
+}
+
+}  // namespace vardelo

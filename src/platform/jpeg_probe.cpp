@@ -1,0 +1,20 @@
+#include "platform/jpeg_codec.h"
+#include "platform/jpeg_decompressor.h"
+#include "platform/regular_file.h"
+
+namespace vardelo {
+
+ImageSize probe_jpeg(const std::string& path) {
+    const UniqueFile stream = open_regular_stream(path);
+    // An empty file is listed as a 0 x 0 image; the conversion reports it.
+    if (open_file_size(::fileno(stream.get())) == 0) return {};
+
+    JpegDecompressor decompressor(stream.get());
+    jpeg_decompress_struct& info = decompressor.info();
+    // Stops at the first scan's header: the cost stays the same however large
+    // the file is.
+    decompressor.call([&] { jpeg_read_header(&info, TRUE); });
+    return {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+}
+
+}  // namespace vardelo
