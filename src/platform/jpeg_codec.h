@@ -16,7 +16,9 @@ struct ImageSize {
 
 // Reads a JPEG file's markers up to the start of its first scan and returns the
 // frame's size. No pixel is decoded, so the cost does not grow with the file.
-// A file of zero bytes gives 0 x 0. Throws FileError or MalformedImage.
+// A file of zero bytes gives 0 x 0. Throws FileError (missing, unreadable, not
+// a regular file), MalformedImage, or ImageTooLarge when a side is past the
+// library's limit of 65500 pixels.
 ImageSize probe_jpeg(const std::string& path);
 
 // Accurate: the conversion's settings (float inverse DCT, block smoothing,
@@ -36,8 +38,8 @@ struct JpegDecodeOptions {
 class RgbRowSink {
 public:
     virtual ~RgbRowSink() = default;
-    // Called once, after the header was read and the size approved by the pixel
-    // budget, before any pixel is decoded.
+    // Called once, after the header was read, the size approved by the pixel
+    // budget and the library's buffers set up, before the first row.
     virtual void start(int width, int height) = 0;
     // One row of width R, G, B triples. A grayscale, quantised or CMYK source
     // arrives already expanded to RGB.
@@ -46,9 +48,12 @@ public:
 
 // Decodes a whole JPEG file at full size, streaming its rows into sink.
 // Corrupt data that the library can step over, and a file that ends early, are
-// decoded as far as they go (warnings are ignored). Throws FileError,
-// MalformedImage (a fatal library error, including a file with no image) or
-// ImageTooLarge (checked before any pixel is decoded).
+// decoded as far as they go (warnings are ignored). Four-component files (CMYK,
+// YCCK) are converted to RGB, inverted CMYK where an Adobe marker says so.
+// Throws FileError, MalformedImage (a fatal library error, including a file of
+// zero bytes or with no image) or ImageTooLarge (over the pixel budget, checked
+// before any pixel is decoded, or over the library's memory bound). Whatever
+// sink throws passes through; the decoder and the file are released either way.
 void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbRowSink& sink);
 
 // Decodes a whole JPEG file into a 24-bit bitmap (the preview's use).
@@ -57,7 +62,8 @@ Bitmap decode_jpeg_to_bitmap(const std::string& path, const JpegDecodeOptions& o
 // Encodes a bitmap (expanded to 24-bit through its palette where it has one) as
 // a baseline JFIF file: jpeg_set_defaults, float forward DCT, the given quality
 // with force_baseline, all tables written, no other markers. Throws
-// MalformedImage when the library refuses (an empty bitmap, for instance).
+// MalformedImage for an empty bitmap (nothing is written) or one whose pixels do
+// not fill its size, ImageTooLarge past the library's side limit.
 std::vector<std::uint8_t> encode_jpeg(const Bitmap& bitmap, int quality);
 
 }  // namespace vardelo
