@@ -48,14 +48,9 @@ public:
     // Replaces the desktop's "open" for the output folder, for tests.
     void set_folder_opener(std::function<void(const std::string& path)> opener);
 
-    // Takes in paths as a drop does: the batch runs from the event loop, after
-    // the caller (the drag-and-drop exchange) has returned.
-    void queue_drop(std::vector<std::string> paths);
-
     BatchHost& batch_host();
     const RunValues& run_values() const;
     const CurrentWords& words() const { return words_; }
-    std::int32_t language() const { return language_flag_; }
     BatchOptions batch_options() const;
 
     // SettingsTarget
@@ -97,6 +92,9 @@ private:
     void load_stored_settings();
     void keep_title_bar_reachable();
     void caption_desktop_option();
+    // The batch runs from the event loop, after the drag-and-drop exchange has
+    // returned.
+    void queue_drop(std::vector<std::string> paths);
     void run_drop(const std::vector<std::string>& paths);
 
     QAbstractButton& option_button(OptionControl control) const;
