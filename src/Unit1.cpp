@@ -215,7 +215,7 @@ void TFormPelvora::showEvent(QShowEvent* event) {
 void TFormPelvora::FormShow() {
     if (shown_before_) return;
     shown_before_ = true;
-    apply_language(language_flag_, *this);
+    switch_language(language_flag_);
 }
 
 void TFormPelvora::closeEvent(QCloseEvent* event) {
@@ -245,7 +245,13 @@ void TFormPelvora::ButtonHelpClick() {
 
 void TFormPelvora::ButtonCloseClick() { close(); }
 
-void TFormPelvora::ButtonLangClick() { apply_language(other_language_flag(language_flag_), *this); }
+void TFormPelvora::ButtonLangClick() { switch_language(other_language_flag(language_flag_)); }
+
+// The list's colours follow the current words, so its rows are drawn anew.
+void TFormPelvora::switch_language(std::int32_t flag) {
+    apply_language(flag, *this);
+    ui_->ListViewFiles->viewport()->update();
+}
 
 // ---- Drops ----
 

@@ -92,6 +92,7 @@ private:
     void load_stored_settings();
     void keep_title_bar_reachable();
     void caption_desktop_option();
+    void switch_language(std::int32_t flag);
     // The batch runs from the event loop, after the drag-and-drop exchange has
     // returned.
     void queue_drop(std::vector<std::string> paths);

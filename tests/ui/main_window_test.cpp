@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -407,13 +408,16 @@ TEST(MainWindowColours, EveryCellButTheNameShowsTheStatusOfTheCurrentLanguage) {
     program.show();
     program.window.batch_host().show_expanded_layout();
 
+    const QColor silver(192, 192, 192), yellow(255, 255, 0), lime(0, 255, 0), red(255, 0, 0);
     struct Case {
         std::string status;
-        std::optional<QColor> background;
+        std::optional<QColor> in_polish;
+        std::optional<QColor> in_english;
     };
     const std::vector<Case> cases{
-        {"Katalog", QColor(192, 192, 192)}, {"Ignoruj", QColor(255, 255, 0)}, {"Czeka", std::nullopt},
-        {"Gotowe", QColor(0, 255, 0)},      {"Błąd", QColor(255, 0, 0)},      {"Done", std::nullopt},
+        {"Katalog", silver, std::nullopt}, {"Ignoruj", yellow, std::nullopt}, {"Czeka", std::nullopt, std::nullopt},
+        {"Gotowe", lime, std::nullopt},    {"Błąd", red, std::nullopt},       {"Done", std::nullopt, lime},
+        {"Folder", std::nullopt, silver},  {"Error", std::nullopt, red},
     };
     for (const Case& c : cases) {
         FileRow row;
@@ -425,22 +429,30 @@ TEST(MainWindowColours, EveryCellButTheNameShowsTheStatusOfTheCurrentLanguage) {
     QTableWidget& list = program.list();
     list.clearSelection();
     list.setCurrentIndex(QModelIndex());
-    const QImage shown = list.viewport()->grab().toImage();
     const QColor own_background = list.palette().color(QPalette::Base);
     const DelegateProbe probe(program.window.words(), nullptr);
 
-    for (int r = 0; r < static_cast<int>(cases.size()); ++r) {
-        for (int column = 0; column <= 8; ++column) {
-            if (list.isColumnHidden(column)) continue;
-            const QModelIndex index = list.model()->index(r, column);
-            const QPoint inside = list.visualRect(index).topLeft() + QPoint(2, 2);
-            const QColor want = column == 0 ? own_background : cases[r].background.value_or(own_background);
-            EXPECT_EQ(shown.pixelColor(inside), want)
-                << "status " << cases[r].status << ", column " << column << ": have "
-                << shown.pixelColor(inside).name().toStdString() << ", want " << want.name().toStdString();
-            if (column > 0) {
-                EXPECT_EQ(probe.option_for(index).palette.color(QPalette::Text), QColor(Qt::black))
-                    << "status " << cases[r].status << ", column " << column;
+    for (const bool english : {false, true}) {
+        if (english) program.control<QPushButton>("ButtonLang").click();
+        QCoreApplication::processEvents();
+        // What the window shows, not a fresh rendering: a switch must repaint the list.
+        const QImage shown = program.window.screen()->grabWindow(program.window.winId()).toImage();
+        for (int r = 0; r < static_cast<int>(cases.size()); ++r) {
+            for (int column = 0; column <= 8; ++column) {
+                if (list.isColumnHidden(column)) continue;
+                const QModelIndex index = list.model()->index(r, column);
+                const QPoint inside =
+                    list.viewport()->mapTo(&program.window, list.visualRect(index).topLeft() + QPoint(2, 2));
+                const std::optional<QColor>& status_colour = english ? cases[r].in_english : cases[r].in_polish;
+                const QColor want = column == 0 ? own_background : status_colour.value_or(own_background);
+                EXPECT_EQ(shown.pixelColor(inside), want)
+                    << (english ? "English" : "Polish") << ", status " << cases[r].status << ", column " << column
+                    << ": have " << shown.pixelColor(inside).name().toStdString() << ", want "
+                    << want.name().toStdString();
+                if (column > 0) {
+                    EXPECT_EQ(probe.option_for(index).palette.color(QPalette::Text), QColor(Qt::black))
+                        << "status " << cases[r].status << ", column " << column;
+                }
             }
         }
     }
