@@ -68,11 +68,11 @@ void WindowBatchHost::scroll_to_row(int index) {
     widgets_.list.scrollTo(widgets_.list.model()->index(index, 0), QAbstractItemView::EnsureVisible);
 }
 
-void WindowBatchHost::repaint_list() { widgets_.list.viewport()->repaint(); }
+void WindowBatchHost::repaint_list() { paint_now(*widgets_.list.viewport()); }
 
 void WindowBatchHost::set_preview(Bitmap bitmap) { widgets_.preview.set_bitmap(std::move(bitmap)); }
 
-void WindowBatchHost::repaint_preview() { widgets_.preview.repaint(); }
+void WindowBatchHost::repaint_preview() { paint_now(widgets_.preview); }
 
 void WindowBatchHost::set_beside_source_caption(const std::string& caption) {
     widgets_.beside_source_option.setText(text_to_qstring(caption));
@@ -92,7 +92,7 @@ void WindowBatchHost::show_expanded_layout() {
 
 void WindowBatchHost::set_counter_text(const std::string& text) {
     widgets_.counter.setText(text_to_qstring(text));
-    widgets_.counter.repaint();
+    paint_now(widgets_.counter);
 }
 
 void WindowBatchHost::set_counter_highlighted(bool highlighted) {
@@ -114,7 +114,7 @@ int WindowBatchHost::progress_maximum() const { return progress_maximum_; }
 void WindowBatchHost::set_progress_position(int position) {
     progress_position_ = position;
     show_progress();
-    widgets_.progress.repaint();
+    paint_now(widgets_.progress);
 }
 
 // A range of a single value, or an empty one, would turn Qt's bar into an
@@ -140,7 +140,23 @@ void WindowBatchHost::set_busy_cursor(bool busy) {
     }
 }
 
-void WindowBatchHost::process_messages() { QCoreApplication::processEvents(); }
+// A batch repaints after every path and row so the user sees it advance; when
+// rows come faster than the screen's frames, a control is instead marked for
+// the next paint, which the following message processing performs.
+void WindowBatchHost::paint_now(QWidget& widget) {
+    if (paint_frames_.due()) {
+        widget.repaint();
+    } else {
+        widget.update();
+    }
+}
+
+// Once a frame is enough to keep the window painted and its controls at hand;
+// processing messages after every one of thousands of tiny rows would cost
+// more than converting them.
+void WindowBatchHost::process_messages() {
+    if (message_frames_.due()) QCoreApplication::processEvents();
+}
 
 void WindowBatchHost::invalidate_window() { widgets_.window.update(); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "batch/host.h"
+#include "ui/frame_limiter.h"
 
 class QAbstractButton;
 class QLabel;
@@ -72,6 +73,7 @@ public:
 
 private:
     void show_progress();
+    void paint_now(QWidget& widget);
 
     BatchWidgets widgets_;
     std::function<BatchOptions()> options_;
@@ -83,6 +85,8 @@ private:
     int progress_maximum_ = 100;
     int progress_position_ = 0;
     bool cursor_busy_ = false;
+    FrameLimiter paint_frames_;
+    FrameLimiter message_frames_;
 };
 
 }  // namespace vardelo
