@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
 
 #include <memory>
+
+#include "ui/form_dialog.h"
 
 namespace Ui {
 class TFormHelp;
@@ -15,7 +15,7 @@ class AnchorLayout;
 
 // The Help dialog: the user guide in English or Polish, in two memos of which
 // exactly one is visible.
-class TFormHelp : public QDialog {
+class TFormHelp : public vardelo::FormDialog {
     Q_OBJECT
 
 public:
@@ -26,17 +26,10 @@ public:
     void showGuide(bool english);
     bool englishGuideShown() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private slots:
     void Button1Click();
 
 private:
     std::unique_ptr<Ui::TFormHelp> ui;
     std::unique_ptr<vardelo::AnchorLayout> anchors;
-    bool shownBefore = false;
-    QPoint lastPosition;
 };

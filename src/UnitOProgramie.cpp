@@ -1,14 +1,8 @@
 #include "UnitOProgramie.h"
 
 #include <QDesktopServices>
-#include <QHideEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScreen>
-#include <QShowEvent>
-#include <QStyle>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -21,23 +15,12 @@ namespace {
 const char* const kMakerWebAddress = "https://www.tolvenk.pl";
 const char* const kMakerMailAddress = "vardelo@tolvenk.pl";
 
-// Centres the window on the screen of its parent, or on its own screen. The
-// frame is counted once the window system has told its size. A window larger
-// than the screen keeps its top left corner, and so its title bar, on it.
-void centreOnScreen(QWidget& window) {
-    const QWidget* reference = window.parentWidget() ? window.parentWidget() : &window;
-    const QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
-    const QSize outer = window.size().grownBy(frame);
-    const QRect area = reference->screen()->availableGeometry();
-    const QPoint centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, area).topLeft();
-    window.move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
-}
-
 }  // namespace
 
 TFormOProgramie::TFormOProgramie(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFormOProgramie>()), openLink(&QDesktopServices::openUrl) {
+    : FormDialog(parent), ui(std::make_unique<Ui::TFormOProgramie>()), openLink(&QDesktopServices::openUrl) {
     ui->setupUi(this);
+    setOkButton(*ui->Button1);
     designAbout1 = ui->LabelAbout1->geometry();
     designAbout2 = ui->LabelAbout2->geometry();
     // A fixed dialog frame: no resizing and no minimise or maximise box.
@@ -99,34 +82,6 @@ bool TFormOProgramie::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFormOProgramie::keyPressEvent(QKeyEvent* event) {
-    // OK is the cancel button as well, so Esc ends the dialog the way OK does
-    // rather than with QDialog's rejection.
-    if (event->matches(QKeySequence::Cancel)) {
-        ui->Button1->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TFormOProgramie::showEvent(QShowEvent* event) {
-    // QDialog centres itself over its parent at every show; this dialog is
-    // centred on the screen once and afterwards reopens where it was left.
-    QDialog::showEvent(event);
-    if (event->spontaneous()) return;
-    if (!shownBefore) {
-        centreOnScreen(*this);
-        shownBefore = true;
-    } else {
-        move(lastPosition);
-    }
-}
-
-void TFormOProgramie::hideEvent(QHideEvent* event) {
-    lastPosition = pos();
-    QDialog::hideEvent(event);
 }
 
 void TFormOProgramie::LabelWWWClick() {

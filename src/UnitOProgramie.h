@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+
+#include "ui/form_dialog.h"
 
 namespace Ui {
 class TFormOProgramie;
@@ -16,7 +16,7 @@ class TFormOProgramie;
 // The About dialog: the product name and version, two lines about the program
 // that the language switch writes, and the links to the maker's web page and
 // e-mail address.
-class TFormOProgramie : public QDialog {
+class TFormOProgramie : public vardelo::FormDialog {
     Q_OBJECT
 
 public:
@@ -35,9 +35,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void LabelWWWClick();
@@ -52,6 +49,4 @@ private:
     QRect designAbout1;
     QRect designAbout2;
     LinkOpener openLink;
-    bool shownBefore = false;
-    QPoint lastPosition;
 };
