@@ -303,7 +303,22 @@ INSTANTIATE_TEST_SUITE_P(
         UriListCase{"file:///tmp/caf%E9.jpg\r\n", {"/tmp/caf\xE9.jpg"}},
         UriListCase{"# a comment\r\nfile://localhost/tmp/x.jpg\r\n", {"/tmp/x.jpg"}},
         UriListCase{"file://elsewhere.example/tmp/x.jpg\r\nhttp://example.org/y.jpg\r\nfile:///z\r\n", {"/z"}},
-        UriListCase{"file:///tmp/no-final-newline.jpg", {"/tmp/no-final-newline.jpg"}}));
+        UriListCase{"file:///tmp/no-final-newline.jpg", {"/tmp/no-final-newline.jpg"}}),
+    [](const auto& info) {
+        // The list's letters and digits, each other run of bytes as one "_".
+        std::string name = std::to_string(info.index) + "_";
+        for (const char c : std::string(info.param.uri_list)) {
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (plain) {
+                name += c;
+            } else if (name.back() != '_') {
+                name += '_';
+            }
+        }
+        if (name.size() > 48) name.resize(48);
+        if (name.back() == '_') name.pop_back();
+        return name;
+    });
 
 struct LayoutCase {
     const char* name;
@@ -530,7 +545,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PreviewFit,
                                          FitCase{{20, 10}, {139, 139}, {0, 35, 139, 69}},
                                          FitCase{{100, 200}, {139, 139}, {35, 0, 69, 139}},
                                          FitCase{{139, 139}, {139, 139}, {0, 0, 139, 139}},
-                                         FitCase{{50, 50}, {0, 139}, {}}));
+                                         FitCase{{50, 50}, {0, 139}, {}}),
+                         [](const auto& info) {
+                             const auto size = [](QSize s) {
+                                 return std::to_string(s.width()) + "x" + std::to_string(s.height());
+                             };
+                             return size(info.param.picture) + "_in_" + size(info.param.box);
+                         });
 
 TEST(MainWindowPreview, PaintsThePictureCentredOnTheBox) {
     PreviewView view;
