@@ -20,12 +20,47 @@ namespace {
 constexpr std::uint64_t kRleFreePixels = std::uint64_t{16} << 20;
 constexpr std::uint64_t kRlePixelsPerByte = 1024;
 
-// The largest file worth reading into memory. Within the pixel budget no
+// The largest file worth reading into memory for an image of a given size. No
 // bitmap needs more than four bytes a pixel (32 bits; a padded 24 or 16-bit row
-// is never longer), so a bigger file is either over the budget or carries more
-// than the slack in headers, palettes, gaps and colour profiles. The slack
-// leaves ample room for those.
-constexpr std::uint64_t kMaxBmpFileBytes = kMaxImagePixels * 4 + (std::uint64_t{64} << 20);
+// is never longer, and an RLE stream expands little even at its worst), so a
+// bigger file carries more than the slack in headers, palettes, gaps and colour
+// profiles. The slack leaves ample room for those.
+constexpr std::uint64_t kFileSlackBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kMaxBytesPerPixel = 4;
+
+// The file header and the width and height fields of every header kind.
+constexpr std::size_t kSizeFieldsEnd = 26;
+
+std::uint32_t little_endian(std::span<const std::uint8_t> bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+    return value;
+}
+
+// The largest file to read for the size that the header claims, read from its
+// fixed fields before the rest of the file, so that a huge file with a small or
+// impossible claim is refused without being read. A start too short to tell
+// gets no cap beyond the pixel budget; the full decode refuses it anyway.
+std::uint64_t file_cap_for_claimed_size(std::span<const std::uint8_t> start) {
+    std::uint64_t width = kMaxImagePixels;
+    std::uint64_t height = 1;
+    if (start.size() >= 2 && (start[0] != 'B' || start[1] != 'M')) {
+        throw MalformedImage("BMP: no \"BM\" signature");
+    }
+    if (start.size() >= kSizeFieldsEnd) {
+        const bool core_header = little_endian(start, 14, 4) == 12;
+        const auto field = [&](std::size_t at) -> std::uint64_t {
+            if (core_header) return little_endian(start, at, 2);
+            const auto value = static_cast<std::int32_t>(little_endian(start, at, 4));
+            return value < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+                             : static_cast<std::uint64_t>(value);
+        };
+        width = field(18);
+        height = field(core_header ? 20 : 22);
+    }
+    check_pixel_budget(width, height);
+    return width * height * kMaxBytesPerPixel + kFileSlackBytes;
+}
 
 void check_rle_expansion(const BmpHeader& header, std::size_t stream_bytes) {
     const std::uint64_t pixels =
@@ -49,6 +84,9 @@ Bitmap decode_bmp(std::span<const std::uint8_t> file) {
     return decode_bmp_pixels(header, data);
 }
 
-Bitmap load_bmp(const std::string& path) { return decode_bmp(read_regular_file(path, kMaxBmpFileBytes)); }
+Bitmap load_bmp(const std::string& path) {
+    const std::uint64_t cap = file_cap_for_claimed_size(read_regular_file_start(path, kSizeFieldsEnd));
+    return decode_bmp(read_regular_file(path, cap));
+}
 
 }  // namespace vardelo

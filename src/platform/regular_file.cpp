@@ -65,17 +65,15 @@ std::uint64_t open_file_size(int fd) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uint64_t max_bytes) {
-    const UniqueFd fd = open_regular_file(path);
-    const std::uint64_t size = open_file_size(fd.get());
-    if (size > max_bytes) {
-        throw ImageTooLarge("file " + path + " of " + std::to_string(size) + " bytes is over the limit of " +
-                            std::to_string(max_bytes) + " bytes");
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+namespace {
+
+// Reads up to count bytes from the start of an open file; fewer when the file
+// is shorter or shrinks while it is read.
+std::vector<std::uint8_t> read_open_file(int fd, std::size_t count, const std::string& path) {
+    std::vector<std::uint8_t> bytes(count);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw_file_error("cannot read", path, errno);
@@ -85,6 +83,23 @@ std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uint64
     }
     bytes.resize(done);
     return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> read_regular_file_start(const std::string& path, std::size_t count) {
+    const UniqueFd fd = open_regular_file(path);
+    return read_open_file(fd.get(), count, path);
+}
+
+std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uint64_t max_bytes) {
+    const UniqueFd fd = open_regular_file(path);
+    const std::uint64_t size = open_file_size(fd.get());
+    if (size > max_bytes) {
+        throw ImageTooLarge("file " + path + " of " + std::to_string(size) + " bytes is over the limit of " +
+                            std::to_string(max_bytes) + " bytes");
+    }
+    return read_open_file(fd.get(), static_cast<std::size_t>(size), path);
 }
 
 }  // namespace vardelo

@@ -44,6 +44,10 @@ UniqueFile open_regular_stream(const std::string& path);
 // The size in bytes of an open file.
 std::uint64_t open_file_size(int fd);
 
+// Reads the first bytes of a regular file, up to count of them. Throws
+// FileError.
+std::vector<std::uint8_t> read_regular_file_start(const std::string& path, std::size_t count);
+
 // Reads a whole regular file. A file larger than max_bytes is refused with
 // ImageTooLarge before anything is read. Throws FileError.
 std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uint64_t max_bytes);
