@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/image_errors.h"
 
 namespace vardelo {
@@ -904,6 +906,23 @@ TEST_F(BmpLibjpegFiles, TwentyFourBitBitmapsDecode) {
         const auto first_row = bitmap.row(0);
         EXPECT_FALSE(std::equal(first_row.begin() + 3, first_row.end(), first_row.begin()));
     }
+}
+
+// A file far larger than its header's claim could need is refused before it is
+// read: the sparse file below takes no disk space, and reading it would take
+// its whole length in memory.
+TEST(BmpLoad, AFileFarLargerThanItsClaimIsRefusedUnread) {
+    const fs::path folder = fs::temp_directory_path() / ("bmp-cap-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "small-claim.bmp";
+    {
+        std::ofstream out(file, std::ios::binary);
+        const Bytes start = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0};
+        out.write(reinterpret_cast<const char*>(start.data()), static_cast<std::streamsize>(start.size()));
+    }
+    fs::resize_file(file, std::uintmax_t{3} << 30);
+    EXPECT_THROW(load_bmp(file.string()), ImageTooLarge);
+    fs::remove_all(folder);
 }
 
 }  // namespace
