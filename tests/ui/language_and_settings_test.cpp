@@ -38,6 +38,8 @@
 #include <vector>
 
 #include "Unit1.h"
+#include "private_home.h"
+#include "program_windows.h"
 #include "UnitHelp.h"
 #include "UnitOProgramie.h"
 #include "batch/host.h"
@@ -50,53 +52,11 @@ namespace vardelo {
 namespace {
 
 namespace fs = std::filesystem;
+using ui_testing::names_in;
+using ui_testing::PrivateHome;
+using ui_testing::read_text;
+using ui_testing::write_text;
 
-// HOME and XDG_CONFIG_HOME point into a fresh folder for the life of a test,
-// with an empty Desktop, so no test reads or writes the user's own files.
-class PrivateHome {
-public:
-    PrivateHome() : old_home_(qgetenv("HOME")), old_config_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("HOME", QFile::encodeName(dir_.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral(".config"))));
-        fs::create_directories(desktop());
-    }
-    ~PrivateHome() {
-        qputenv("HOME", old_home_);
-        qputenv("XDG_CONFIG_HOME", old_config_);
-    }
-    PrivateHome(const PrivateHome&) = delete;
-    PrivateHome& operator=(const PrivateHome&) = delete;
-
-    fs::path path() const { return fs::path(dir_.path().toStdString()); }
-    fs::path desktop() const { return path() / "Desktop"; }
-    fs::path hive() const { return path() / ".config" / "Tolvenk" / "Vardelo.reg"; }
-
-    void write_hive(const std::string& sections) const {
-        fs::create_directories(hive().parent_path());
-        std::ofstream(hive()) << "Windows Registry Editor Version 5.00\r\n\r\n" << sections;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray old_home_;
-    QByteArray old_config_;
-};
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
-}
 
 std::string three_digits(int number) {
     char text[16];
@@ -222,59 +182,11 @@ struct ShownTexts {
     std::map<std::string, std::string> others;
 };
 
-// The three windows as the entry makes them; opening a folder is recorded.
-struct Program {
-    TFormPelvora window;
-    TFormOProgramie about{&window};
-    TFormHelp help{&window};
-    std::vector<std::string> opened;
-
-    Program() {
-        window.attach_dialogs(about, help);
-        window.set_folder_opener([this](const std::string& path) { opened.push_back(path); });
-        about.setLinkOpener([](const QUrl&) {});
-    }
-
-    void show() {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-
-    template <typename T>
-    T& control(const char* name) {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        if (!found) throw std::logic_error(std::string("no control ") + name);
-        return *found;
-    }
-    QTableWidget& list() { return control<QTableWidget>("ListViewFiles"); }
-    PreviewView& preview() { return control<PreviewView>("ImagePreview"); }
+// The three windows, with what the language tests read of them.
+struct Program : ui_testing::Program {
     std::string caption(const char* name) { return control<QAbstractButton>(name).text().toStdString(); }
     void press_language() { control<QPushButton>("ButtonLang").click(); }
     void select(const char* option) { control<QAbstractButton>(option).click(); }
-
-    std::vector<FileRow> rows() {
-        std::vector<FileRow> result;
-        BatchHost& host = window.batch_host();
-        for (int i = 0; i < host.row_count(); ++i) result.push_back(host.row(i));
-        return result;
-    }
-
-    // Drops the paths as a file manager does; the batch runs from the event
-    // loop afterwards (run_queued_drops).
-    bool drop(const std::vector<fs::path>& paths) {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const fs::path& path : paths) urls << QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
-        data.setUrls(urls);
-        const QPoint point(window.width() / 2, window.height() / 2);
-        const Qt::DropActions actions = Qt::CopyAction;
-        QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &enter);
-        QDropEvent drop(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &drop);
-        return drop.isAccepted();
-    }
-    void run_queued_drops() { QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall); }
 
     // Presses a button of the main window that opens a dialog modally and runs
     // read while the dialog is on screen, then closes it.

@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "Unit1.h"
+#include "private_home.h"
+#include "program_windows.h"
 #include "UnitHelp.h"
 #include "UnitOProgramie.h"
 #include "batch/host.h"
@@ -42,42 +44,17 @@ namespace vardelo {
 namespace {
 
 namespace fs = std::filesystem;
+using ui_testing::names_in;
+using ui_testing::PrivateHome;
+using ui_testing::Program;
+using ui_testing::read_text;
+using ui_testing::write_text;
 
 const fs::path kSamples = fs::path(VARDELO_TESTDATA_DIR) / "libjpeg";
 
 #define SKIP_WITHOUT_SAMPLES()                                                                   \
     if (!fs::is_directory(kSamples)) GTEST_SKIP() << "test images not found in " << kSamples
 
-// HOME and XDG_CONFIG_HOME point into a fresh folder for the life of a test,
-// with an empty Desktop, so no test reads or writes the user's own files.
-class PrivateHome {
-public:
-    PrivateHome() : old_home_(qgetenv("HOME")), old_config_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("HOME", QFile::encodeName(dir_.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral(".config"))));
-        fs::create_directories(desktop());
-    }
-    ~PrivateHome() {
-        qputenv("HOME", old_home_);
-        qputenv("XDG_CONFIG_HOME", old_config_);
-    }
-    PrivateHome(const PrivateHome&) = delete;
-    PrivateHome& operator=(const PrivateHome&) = delete;
-
-    fs::path path() const { return fs::path(dir_.path().toStdString()); }
-    fs::path desktop() const { return path() / "Desktop"; }
-    fs::path hive() const { return path() / ".config" / "Tolvenk" / "Vardelo.reg"; }
-
-    void write_hive(const std::string& sections) const {
-        fs::create_directories(hive().parent_path());
-        std::ofstream(hive()) << "Windows Registry Editor Version 5.00\r\n\r\n" << sections;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray old_home_;
-    QByteArray old_config_;
-};
 
 // Records what the exception display would show, for as long as it lives.
 class DisplayRecorder {
@@ -99,84 +76,10 @@ private:
     static Application& application() { return *qobject_cast<Application*>(QCoreApplication::instance()); }
 };
 
-// The three windows as the entry makes them; opening a folder is recorded.
-struct Program {
-    TFormPelvora window;
-    TFormOProgramie about{&window};
-    TFormHelp help{&window};
-    std::vector<std::string> opened;
-
-    Program() {
-        window.attach_dialogs(about, help);
-        window.set_folder_opener([this](const std::string& path) { opened.push_back(path); });
-    }
-
-    void show() {
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-
-    template <typename T>
-    T& control(const char* name) {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        if (!found) throw std::logic_error(std::string("no control ") + name);
-        return *found;
-    }
-    QTableWidget& list() { return control<QTableWidget>("ListViewFiles"); }
-    PreviewView& preview() { return control<PreviewView>("ImagePreview"); }
-
-    std::vector<FileRow> rows() {
-        std::vector<FileRow> result;
-        for (int i = 0; i < window.batch_host().row_count(); ++i) result.push_back(window.batch_host().row(i));
-        return result;
-    }
-    std::optional<FileRow> row_named(const std::string& caption) {
-        for (const FileRow& row : rows()) {
-            if (row.caption == caption) return row;
-        }
-        return std::nullopt;
-    }
-
-    // Drops the paths as a file manager does and returns whether the window
-    // took them; the batch has not run yet when this returns.
-    bool drop(const std::vector<fs::path>& paths, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const fs::path& path : paths) urls << QUrl::fromLocalFile(QFile::decodeName(path.c_str()));
-        data.setUrls(urls);
-        const QPoint point(window.width() / 2, window.height() / 2);
-        QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &enter);
-        QDropEvent drop(point, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&window, &drop);
-        return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
-    }
-    // Runs the batches that drops have queued.
-    void run_queued_drops() { QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall); }
-};
-
 void copy_sample(const std::string& name, const fs::path& to) {
     fs::create_directories(to.parent_path());
     fs::copy_file(kSamples / name, to);
     fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> names_in(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 QColor text_colour(const QWidget& widget) { return widget.palette().color(QPalette::WindowText); }
