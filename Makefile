@@ -13,7 +13,7 @@ build: deps
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 run: build
-	$(RELEASE_DIR)/vardelo $(ARGS)
+	$(RELEASE_DIR)/vardelo
 
 # Tests run headless, under AddressSanitizer and UndefinedBehaviorSanitizer,
 # with every compiler warning treated as an error.
