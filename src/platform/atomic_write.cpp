@@ -24,7 +24,7 @@ namespace {
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& target) {
-        name_ = join_path(parent_folder(target), "." + last_component(target) + ".XXXXXX");
+        name_ = target + std::string(kTemporaryInfix) + "XXXXXX";
         std::vector<char> pattern(name_.begin(), name_.end());
         pattern.push_back('\0');
         fd_ = UniqueFd(::mkostemp(pattern.data(), O_CLOEXEC));
@@ -40,6 +40,10 @@ public:
     int fd() const { return fd_.get(); }
     const std::string& name() const { return name_; }
     void keep() { kept_ = true; }
+    // A failing close can report a write that the disk refused late.
+    void close() {
+        if (::close(fd_.release()) != 0) fail("cannot write", name_, errno);
+    }
 
 private:
     std::string name_;
@@ -70,21 +74,28 @@ mode_t current_umask() {
     return 022;
 }
 
-// mkstemp makes the file private to its owner; a written copy should be
-// readable like any file the user makes, as far as the umask allows.
-void give_usual_permissions(int fd) {
-    ::fchmod(fd, 0666 & ~current_umask());
+void flush_folder_of(const std::string& target) {
+    const std::string folder = parent_folder(target);
+    const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The new file is already in place; a folder that cannot be flushed is not
+    // a failure of the write.
+    if (fd) ::fsync(fd.get());
 }
 
 }  // namespace
 
-void write_file_atomically(const std::string& target, std::span<const std::uint8_t> bytes) {
+void write_file_atomically(const std::string& target, std::span<const std::uint8_t> bytes,
+                           const AtomicWriteOptions& options) {
     TemporaryFile temporary(target);
     write_all(temporary.fd(), bytes, target);
-    give_usual_permissions(temporary.fd());
+    if (::fchmod(temporary.fd(), options.mode.value_or(0666 & ~current_umask())) != 0) {
+        fail("cannot set the permissions of", temporary.name(), errno);
+    }
     if (::fsync(temporary.fd()) != 0) fail("cannot flush", target, errno);
+    temporary.close();
     if (::rename(temporary.name().c_str(), target.c_str()) != 0) fail("cannot replace", target, errno);
     temporary.keep();
+    if (options.flush_folder) flush_folder_of(target);
 }
 
 }  // namespace vardelo

@@ -15,7 +15,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/atomic_write.h"
 #include "platform/image_errors.h"
+#include "platform/paths.h"
+#include "platform/regular_file.h"
 
 namespace vardelo {
 
@@ -30,18 +33,6 @@ constexpr int kMaxSetAsideAttempts = 100;
 
 [[noreturn]] void throw_errno(const std::string& what, const std::string& path, int error) {
     throw FileError(what + " " + path + ": " + std::strerror(error));
-}
-
-std::string folder_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string file_name_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Makes the folder and its missing parents, one level at a time.
@@ -83,20 +74,6 @@ struct FileContents {
     std::string text;
 };
 
-void read_all(int fd, std::string& text, const std::string& path) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw_errno("cannot read", path, errno);
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    text.resize(done);
-}
-
 FileContents read_hive_file(const std::string& path) {
     FileContents contents;
     // O_NONBLOCK keeps a FIFO in the file's place from blocking the open.
@@ -114,8 +91,8 @@ FileContents read_hive_file(const std::string& path) {
         contents.too_large = true;
         return contents;
     }
-    contents.text.resize(static_cast<std::size_t>(info.st_size));
-    read_all(fd.get(), contents.text, path);
+    const std::vector<std::uint8_t> bytes = read_open_file(fd.get(), static_cast<std::size_t>(info.st_size), path);
+    contents.text.assign(bytes.begin(), bytes.end());
     return contents;
 }
 
@@ -149,9 +126,8 @@ void set_aside(const std::string& path) {
 // A copy killed while saving leaves its temporary file behind. Under the lock
 // no other copy is writing one, so every such file is a leftover.
 void remove_leftover_temporaries(const std::string& path) {
-    const std::string folder = folder_of(path);
-    const std::string prefix = file_name_of(path) + ".tmp-";
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    const std::string prefix = last_component(path) + std::string(kTemporaryInfix);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(parent_folder(path).c_str()), ::closedir);
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (std::string_view(entry->d_name).starts_with(prefix)) {
@@ -169,60 +145,9 @@ std::string write_target(const std::string& path) {
     return resolved ? std::string(resolved.get()) : path;
 }
 
-void write_all(int fd, std::string_view text, const std::string& path) {
-    while (!text.empty()) {
-        const ssize_t put = ::write(fd, text.data(), text.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            throw_errno("cannot write", path, errno);
-        }
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-}
-
-// A temporary file that is removed unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& final_path) : path_(final_path + ".tmp-XXXXXX") {
-        fd_ = UniqueFd(::mkostemp(path_.data(), O_CLOEXEC));
-        if (!fd_) throw_errno("cannot create a temporary file beside", final_path, errno);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (!renamed_) ::unlink(path_.c_str());
-    }
-
-    int fd() const { return fd_.get(); }
-    const std::string& path() const { return path_; }
-
-    void close() {
-        if (::close(fd_.release()) != 0) throw_errno("cannot write", path_, errno);
-    }
-    void rename_to(const std::string& final_path) {
-        if (::rename(path_.c_str(), final_path.c_str()) != 0) {
-            throw_errno("cannot replace", final_path, errno);
-        }
-        renamed_ = true;
-    }
-
-private:
-    std::string path_;
-    UniqueFd fd_;
-    bool renamed_ = false;
-};
-
 void replace_file(const std::string& path, std::string_view text, mode_t mode) {
-    TemporaryFile temporary(path);
-    write_all(temporary.fd(), text, temporary.path());
-    if (::fchmod(temporary.fd(), mode) != 0) throw_errno("cannot set the mode of", temporary.path(), errno);
-    if (::fsync(temporary.fd()) != 0) throw_errno("cannot flush", temporary.path(), errno);
-    temporary.close();
-    temporary.rename_to(path);
-    // The rename is durable only once the folder is flushed. The new file is
-    // already in place, so a folder that cannot be flushed is not a failure.
-    const UniqueFd folder(::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder) ::fsync(folder.get());
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    write_file_atomically(path, bytes, AtomicWriteOptions{mode, true});
 }
 
 bool names_key_or_parent(std::string_view stored, std::string_view key) {
@@ -264,7 +189,7 @@ std::string default_hive_path() {
 
 Hive::Hive(std::string path) : path_(std::move(path)) {
     if (path_.empty()) throw FileError("no path given for the settings file");
-    make_folders(folder_of(path_));
+    make_folders(parent_folder(path_));
     lock_ = take_lock(path_ + ".lock");
     if (lock_) remove_leftover_temporaries(path_);
     FileContents file = read_hive_file(path_);

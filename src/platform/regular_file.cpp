@@ -65,10 +65,6 @@ std::uint64_t open_file_size(int fd) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-namespace {
-
-// Reads up to count bytes from the start of an open file; fewer when the file
-// is shorter or shrinks while it is read.
 std::vector<std::uint8_t> read_open_file(int fd, std::size_t count, const std::string& path) {
     std::vector<std::uint8_t> bytes(count);
     std::size_t done = 0;
@@ -84,8 +80,6 @@ std::vector<std::uint8_t> read_open_file(int fd, std::size_t count, const std::s
     bytes.resize(done);
     return bytes;
 }
-
-}  // namespace
 
 std::vector<std::uint8_t> read_regular_file_start(const std::string& path, std::size_t count) {
     const UniqueFd fd = open_regular_file(path);

@@ -44,6 +44,10 @@ UniqueFile open_regular_stream(const std::string& path);
 // The size in bytes of an open file.
 std::uint64_t open_file_size(int fd);
 
+// Reads up to count bytes from the current position of an open file; fewer
+// when the file is shorter or shrinks while it is read. Throws FileError.
+std::vector<std::uint8_t> read_open_file(int fd, std::size_t count, const std::string& path);
+
 // Reads the first bytes of a regular file, up to count of them. Throws
 // FileError.
 std::vector<std::uint8_t> read_regular_file_start(const std::string& path, std::size_t count);
