@@ -36,6 +36,8 @@ public:
 
     // The preview picture, which doubles as the conversion's working image.
     virtual void set_preview(Bitmap bitmap) = 0;
+    // The bitmap the preview holds, 24-bit once set by the batch.
+    virtual const Bitmap& preview_bitmap() const = 0;
     virtual void repaint_preview() = 0;
 
     // The caption of the "beside the dropped items" output option.

@@ -4,6 +4,7 @@
 
 #include "batch/folder_number.h"
 #include "batch/size_text.h"
+#include "batch/source_kind.h"
 #include "batch/target_size.h"
 #include "platform/bmp_reader.h"
 #include "platform/desktop_folder.h"
@@ -37,10 +38,10 @@ FileRow status_row(const std::string& path, const std::string& status) {
 // The width and height of an image file by its extension, or nothing when it is
 // no JPEG or BMP or its header cannot be read.
 std::optional<ImageSize> probe_image(const std::string& path) {
-    const std::string extension = ascii_upper(extension_of(last_component(path)));
+    const SourceKind kind = source_kind(path);
     try {
-        if (extension == ".JPG" || extension == ".JPEG") return probe_jpeg(path);
-        if (extension == ".BMP") {
+        if (kind == SourceKind::Jpeg) return probe_jpeg(path);
+        if (kind == SourceKind::Bmp) {
             const Bitmap bitmap = load_bmp(path);
             return ImageSize{bitmap.width, bitmap.height};
         }

@@ -55,6 +55,7 @@ public:
     void repaint_list() override { ++list_repaints; }
 
     void set_preview(Bitmap bitmap) override { preview = std::move(bitmap); }
+    const Bitmap& preview_bitmap() const override { return preview; }
     void repaint_preview() override {}
     void set_beside_source_caption(const std::string& caption) override { beside_source_caption = caption; }
 

@@ -1,12 +1,14 @@
 #include "batch/row_conversion.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "batch/codec_settings.h"
 #include "batch/output_name.h"
 #include "batch/size_text.h"
 #include "batch/source_decoding.h"
+#include "batch/source_kind.h"
 #include "batch/target_size.h"
 #include "platform/atomic_write.h"
 #include "platform/file_system.h"
@@ -26,24 +28,20 @@ std::optional<TargetSize> row_target(const FileRow& row) {
     return TargetSize{*width, *height};
 }
 
-bool is_jpeg_name(const std::string& caption) {
-    const std::string extension = ascii_upper(extension_of(caption));
-    return extension == ".JPEG" || extension == ".JPG";
-}
-
-void show_row_and_preview(BatchHost& host, int index, const Bitmap& image) {
-    host.set_preview(image);
+void show_row_and_preview(BatchHost& host, int index, Bitmap image) {
+    host.set_preview(std::move(image));
     host.scroll_to_row(index);
     host.repaint_list();
     host.repaint_preview();
 }
 
-void write_output(BatchHost& host, int index, const FileRow& row, std::string name, const Bitmap& image) {
+// The preview holds the reduced image: it is what goes to the encoder.
+void write_output(BatchHost& host, int index, const FileRow& row, std::string name) {
     RunValues& run = host.run();
     const std::string& source = row.cell(Cell::Path);
     // The quality is read here, for each row, so a change made during a batch
     // applies from the next row on.
-    const std::vector<std::uint8_t> encoded = encode_jpeg(image, jpeg_quality(host.options().quality_checked));
+    const std::vector<std::uint8_t> encoded = encode_jpeg(host.preview_bitmap(), jpeg_quality(host.options().quality_checked));
     name = unclaimed_output_name(name, source, run.written_outputs);
     const std::string output = join_path(run.output_folder, name);
     write_file_atomically(output, encoded);
@@ -60,13 +58,13 @@ void convert(BatchHost& host, int index, const FileRow& row) {
     // the cells do not hold it, the image is decoded unreduced, shown, and the
     // row fails after that, as it would once decoded.
     const std::optional<TargetSize> target = row_target(row);
-    const bool jpeg = is_jpeg_name(row.caption);
-    const Bitmap image = jpeg ? decode_reduced_jpeg(source, target, host.screen_has_palette())
+    const bool jpeg = source_kind(row.caption) == SourceKind::Jpeg;
+    Bitmap image = jpeg ? decode_reduced_jpeg(source, target, host.screen_has_palette())
                               : decode_reduced_bmp(source, target);
     if (!jpeg) name = with_jpg_extension(name);
-    show_row_and_preview(host, index, image);
+    show_row_and_preview(host, index, std::move(image));
     if (!target) throw MalformedImage("the row's target size is not a number");
-    write_output(host, index, row, name, image);
+    write_output(host, index, row, name);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ public:
     explicit PreviewView(QWidget* parent = nullptr);
 
     void set_bitmap(Bitmap bitmap);
+    const Bitmap& bitmap() const { return bitmap_; }
     void clear();
 
     bool has_picture() const { return !image_.isNull(); }

@@ -72,6 +72,8 @@ void WindowBatchHost::repaint_list() { paint_now(*widgets_.list.viewport()); }
 
 void WindowBatchHost::set_preview(Bitmap bitmap) { widgets_.preview.set_bitmap(std::move(bitmap)); }
 
+const Bitmap& WindowBatchHost::preview_bitmap() const { return widgets_.preview.bitmap(); }
+
 void WindowBatchHost::repaint_preview() { paint_now(widgets_.preview); }
 
 void WindowBatchHost::set_beside_source_caption(const std::string& caption) {

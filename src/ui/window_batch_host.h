@@ -53,6 +53,7 @@ public:
     void repaint_list() override;
 
     void set_preview(Bitmap bitmap) override;
+    const Bitmap& preview_bitmap() const override;
     void repaint_preview() override;
 
     void set_beside_source_caption(const std::string& caption) override;
