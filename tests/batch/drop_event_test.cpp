@@ -120,5 +120,34 @@ TEST_F(DropEventTest, OptionChangesBetweenPathsApplyToTheRowsMadeAfter) {
     EXPECT_TRUE(std::filesystem::exists(host.run_values.output_folder + "/a_640.jpg"));
 }
 
+TEST_F(DropEventTest, HourglassAndBlueCounterLastWhileTheirPassRuns) {
+    std::vector<std::string> seen;  // cursor and counter colour at each message processing
+    host.on_process_messages = [&] {
+        const bool converting = host.counter_text.find('/') != std::string::npos;
+        seen.push_back(std::string(host.busy ? "busy" : "idle") + (converting ? " converting " : " taking in ") +
+                       (host.counter_highlighted ? "blue" : "plain"));
+    };
+    drop_event(host, {make_jpeg("a.jpg", 20, 10), make_jpeg("b.jpg", 20, 10)});
+    EXPECT_EQ(seen, (std::vector<std::string>{"busy taking in blue", "busy taking in blue", "busy converting plain",
+                                              "busy converting plain"}));
+    EXPECT_FALSE(host.busy);
+}
+
+TEST_F(DropEventTest, AQualityChangeBetweenRowsAppliesFromTheNextRow) {
+    const std::string first = make_jpeg("first.jpg", 300, 200);
+    const std::string second = sources.file("second.jpg");
+    std::filesystem::copy_file(first, second);
+    host.batch_options.quality_checked = {false, false, true};
+    host.on_process_messages = [&] {
+        if (host.counter_text == "1/2") host.batch_options.quality_checked = {true, false, false};
+    };
+    drop_event(host, {first, second});
+    const std::string folder = host.run_values.output_folder;
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Gotowe", "Gotowe"}));
+    EXPECT_GT(std::filesystem::file_size(folder + "/first_800.jpg"),
+              std::filesystem::file_size(folder + "/second_800.jpg"))
+        << "the same picture at quality 90, then at 50";
+}
+
 }  // namespace
 }  // namespace vardelo
