@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/area_reducer.h"
-#include "platform/jpeg_codec.h"
+#include "image/area_reducer.h"
+#include "image/jpeg_codec.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "batch/drop_event.h"
 #include "batch/plain_host.h"
 #include "lang/language_switch.h"
-#include "platform/bitmap.h"
-#include "platform/jpeg_codec.h"
+#include "image/bitmap.h"
+#include "image/jpeg_codec.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "batch/file_row.h"
 #include "batch/run_values.h"
 #include "lang/current_words.h"
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace vardelo {
 

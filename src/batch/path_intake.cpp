@@ -6,11 +6,11 @@
 #include "batch/size_text.h"
 #include "batch/source_kind.h"
 #include "batch/target_size.h"
-#include "platform/bmp_reader.h"
+#include "image/bmp_reader.h"
 #include "platform/desktop_folder.h"
 #include "platform/file_system.h"
 #include "platform/folder_search.h"
-#include "platform/jpeg_codec.h"
+#include "image/jpeg_codec.h"
 #include "platform/paths.h"
 
 namespace vardelo {

@@ -13,8 +13,8 @@
 #include "platform/atomic_write.h"
 #include "platform/file_system.h"
 #include "platform/file_time.h"
-#include "platform/image_errors.h"
-#include "platform/jpeg_codec.h"
+#include "image/image_errors.h"
+#include "image/jpeg_codec.h"
 #include "platform/paths.h"
 
 namespace vardelo {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "batch/area_reducer.h"
-#include "platform/bmp_reader.h"
-#include "platform/image_errors.h"
-#include "platform/jpeg_codec.h"
+#include "image/area_reducer.h"
+#include "image/bmp_reader.h"
+#include "image/image_errors.h"
+#include "image/jpeg_codec.h"
 
 namespace vardelo {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "batch/target_size.h"
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace vardelo {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/image_errors.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
 

@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "platform/atomic_write.h"
-#include "platform/image_errors.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/image_errors.h"
+#include "platform/file_errors.h"
 
 namespace vardelo {
 
@@ -90,7 +90,7 @@ std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uint64
     const UniqueFd fd = open_regular_file(path);
     const std::uint64_t size = open_file_size(fd.get());
     if (size > max_bytes) {
-        throw ImageTooLarge("file " + path + " of " + std::to_string(size) + " bytes is over the limit of " +
+        throw FileTooLarge("file " + path + " of " + std::to_string(size) + " bytes is over the limit of " +
                             std::to_string(max_bytes) + " bytes");
     }
     return read_open_file(fd.get(), static_cast<std::size_t>(size), path);

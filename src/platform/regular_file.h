@@ -53,7 +53,7 @@ std::vector<std::uint8_t> read_open_file(int fd, std::size_t count, const std::s
 std::vector<std::uint8_t> read_regular_file_start(const std::string& path, std::size_t count);
 
 // Reads a whole regular file. A file larger than max_bytes is refused with
-// ImageTooLarge before anything is read. Throws FileError.
+// FileTooLarge before anything is read. Throws FileError.
 std::vector<std::uint8_t> read_regular_file(const std::string& path, std::uint64_t max_bytes);
 
 }  // namespace vardelo

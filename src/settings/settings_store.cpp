@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/hive.h"
-#include "platform/image_errors.h"
+#include "platform/file_errors.h"
 #include "settings/value_reading.h"
 
 namespace vardelo {

@@ -1,8 +1,8 @@
 #include "ui/preview_source.h"
 
 #include "batch/source_kind.h"
-#include "platform/bmp_reader.h"
-#include "platform/jpeg_codec.h"
+#include "image/bmp_reader.h"
+#include "image/jpeg_codec.h"
 
 namespace vardelo {
 

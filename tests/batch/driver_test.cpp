@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/jpeg_codec.h"
+#include "image/jpeg_codec.h"
 #include "support/temp_folder.h"
 
 namespace vardelo {

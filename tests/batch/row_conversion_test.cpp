@@ -10,7 +10,7 @@
 #include "batch/row_conversion.h"
 #include "batch/size_text.h"
 #include "batch_fixture.h"
-#include "platform/jpeg_codec.h"
+#include "image/jpeg_codec.h"
 
 namespace vardelo {
 namespace {

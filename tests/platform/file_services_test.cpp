@@ -13,7 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/file_time.h"
 #include "platform/folder_search.h"
-#include "platform/image_errors.h"
+#include "platform/file_errors.h"
 #include "platform/paths.h"
 #include "support/temp_folder.h"
 

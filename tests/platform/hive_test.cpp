@@ -11,7 +11,7 @@
 #include <iterator>
 #include <optional>
 
-#include "platform/image_errors.h"
+#include "platform/file_errors.h"
 
 namespace vardelo {
 namespace {

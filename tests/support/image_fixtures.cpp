@@ -1,6 +1,6 @@
 #include "support/image_fixtures.h"
 
-#include "platform/jpeg_codec.h"
+#include "image/jpeg_codec.h"
 #include "support/temp_folder.h"
 
 namespace vardelo::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace vardelo::testing {
 

@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace vardelo {
 

@@ -1,6 +1,6 @@
-#include "platform/jpeg_memory_destination.h"
+#include "image/jpeg_memory_destination.h"
 
-#include "platform/jpeg_error_guard.h"
+#include "image/jpeg_error_guard.h"
 
 namespace vardelo {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "batch/area_reducer.h"
+#include "image/area_reducer.h"
 #include "support/image_fixtures.h"
 
 namespace vardelo {

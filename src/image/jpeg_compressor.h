@@ -4,8 +4,8 @@
 
 #include <jpeglib.h>
 
-#include "platform/jpeg_error_guard.h"
-#include "platform/jpeg_memory_destination.h"
+#include "image/jpeg_error_guard.h"
+#include "image/jpeg_memory_destination.h"
 
 namespace vardelo {
 

@@ -3,15 +3,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_errors.h"
+
 namespace vardelo {
 
-// The closed set of failures that image and file code raises. Messages are for
-// programmers; the window turns every one of them into a row status.
-
-// The file could not be opened or read (missing, no rights, not a regular file).
-struct FileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+// The closed set of failures that image code raises, beside the file services'
+// FileError. Messages are for programmers; the window turns every one of them
+// into a row status.
 
 // The data is not a valid image of its kind.
 struct MalformedImage : std::runtime_error {

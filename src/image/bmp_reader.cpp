@@ -1,11 +1,11 @@
-#include "platform/bmp_reader.h"
+#include "image/bmp_reader.h"
 
 #include <algorithm>
 
-#include "platform/bmp_header.h"
-#include "platform/bmp_pixels.h"
-#include "platform/image_errors.h"
-#include "platform/pixel_limit.h"
+#include "image/bmp_header.h"
+#include "image/bmp_pixels.h"
+#include "image/image_errors.h"
+#include "image/pixel_limit.h"
 #include "platform/regular_file.h"
 
 namespace vardelo {
@@ -86,7 +86,12 @@ Bitmap decode_bmp(std::span<const std::uint8_t> file) {
 
 Bitmap load_bmp(const std::string& path) {
     const std::uint64_t cap = file_cap_for_claimed_size(read_regular_file_start(path, kSizeFieldsEnd));
-    return decode_bmp(read_regular_file(path, cap));
+    try {
+        return decode_bmp(read_regular_file(path, cap));
+    } catch (const FileTooLarge& error) {
+        // More bytes than the claimed image can use: the image is what is too large.
+        throw ImageTooLarge(error.what());
+    }
 }
 
 }  // namespace vardelo

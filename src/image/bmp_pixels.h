@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/bitmap.h"
-#include "platform/bmp_header.h"
+#include "image/bitmap.h"
+#include "image/bmp_header.h"
 
 namespace vardelo {
 

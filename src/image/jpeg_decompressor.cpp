@@ -1,4 +1,4 @@
-#include "platform/jpeg_decompressor.h"
+#include "image/jpeg_decompressor.h"
 
 namespace vardelo {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/image_errors.h"
+#include "image/image_errors.h"
 
 namespace vardelo {
 

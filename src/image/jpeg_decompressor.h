@@ -5,8 +5,8 @@
 
 #include <jpeglib.h>
 
-#include "platform/jpeg_error_guard.h"
-#include "platform/pixel_limit.h"
+#include "image/jpeg_error_guard.h"
+#include "image/pixel_limit.h"
 
 namespace vardelo {
 

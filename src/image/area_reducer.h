@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace vardelo {
 

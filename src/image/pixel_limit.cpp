@@ -1,8 +1,8 @@
-#include "platform/pixel_limit.h"
+#include "image/pixel_limit.h"
 
 #include <string>
 
-#include "platform/image_errors.h"
+#include "image/image_errors.h"
 
 namespace vardelo {
 

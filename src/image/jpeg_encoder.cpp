@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_errors.h"
-#include "platform/jpeg_codec.h"
-#include "platform/jpeg_compressor.h"
+#include "image/image_errors.h"
+#include "image/jpeg_codec.h"
+#include "image/jpeg_compressor.h"
 
 namespace vardelo {
 

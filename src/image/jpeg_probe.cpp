@@ -1,5 +1,5 @@
-#include "platform/jpeg_codec.h"
-#include "platform/jpeg_decompressor.h"
+#include "image/jpeg_codec.h"
+#include "image/jpeg_decompressor.h"
 #include "platform/regular_file.h"
 
 namespace vardelo {

@@ -20,9 +20,9 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "platform/image_errors.h"
-#include "platform/jpeg_codec.h"
-#include "platform/jpeg_compressor.h"
+#include "image/image_errors.h"
+#include "image/jpeg_codec.h"
+#include "image/jpeg_compressor.h"
 
 namespace vardelo {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/jpeg_row_to_rgb.h"
+#include "image/jpeg_row_to_rgb.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/image_errors.h"
+#include "image/image_errors.h"
 
 namespace vardelo {
 

@@ -1,4 +1,4 @@
-#include "platform/bmp_reader.h"
+#include "image/bmp_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 #include <unistd.h>
 
-#include "platform/image_errors.h"
+#include "image/image_errors.h"
 
 namespace vardelo {
 

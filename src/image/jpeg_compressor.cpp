@@ -1,4 +1,4 @@
-#include "platform/jpeg_compressor.h"
+#include "image/jpeg_compressor.h"
 
 namespace vardelo {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 namespace vardelo {
 

@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "platform/image_errors.h"
-#include "platform/jpeg_codec.h"
-#include "platform/jpeg_decompressor.h"
-#include "platform/jpeg_row_to_rgb.h"
-#include "platform/pixel_limit.h"
+#include "image/image_errors.h"
+#include "image/jpeg_codec.h"
+#include "image/jpeg_decompressor.h"
+#include "image/jpeg_row_to_rgb.h"
+#include "image/pixel_limit.h"
 #include "platform/regular_file.h"
 
 namespace vardelo {

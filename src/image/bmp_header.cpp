@@ -1,12 +1,12 @@
-#include "platform/bmp_header.h"
+#include "image/bmp_header.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <string>
 
-#include "platform/byte_reader.h"
-#include "platform/image_errors.h"
+#include "image/byte_reader.h"
+#include "image/image_errors.h"
 
 namespace vardelo {
 

@@ -1,4 +1,4 @@
-#include "batch/area_reducer.h"
+#include "image/area_reducer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/bmp_pixels.h"
+#include "image/bmp_pixels.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_reader.h"
-#include "platform/image_errors.h"
+#include "image/byte_reader.h"
+#include "image/image_errors.h"
 
 namespace vardelo {
 

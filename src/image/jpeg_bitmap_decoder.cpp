@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/jpeg_codec.h"
+#include "image/jpeg_codec.h"
 
 namespace vardelo {
 

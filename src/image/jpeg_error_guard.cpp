@@ -1,11 +1,11 @@
-#include "platform/jpeg_error_guard.h"
+#include "image/jpeg_error_guard.h"
 
 #include <cstring>
 #include <string>
 
 #include <jerror.h>
 
-#include "platform/image_errors.h"
+#include "image/image_errors.h"
 
 namespace vardelo {
 
