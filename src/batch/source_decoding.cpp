@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "image/area_reducer.h"
 #include "image/bmp_reader.h"
 #include "image/image_errors.h"
 #include "image/jpeg_codec.h"
+#include "image/seen_image.h"
 
 namespace vardelo {
 
@@ -18,23 +20,35 @@ TargetSize clamped_target(std::optional<TargetSize> target, int width, int heigh
     return {std::clamp(target->width, 1, width), std::clamp(target->height, 1, height)};
 }
 
-class ReducingSink : public RgbRowSink {
+// The target as the stored pixels see it: the row's cells hold the upright
+// size, so a picture stored on its side is reduced to the exchanged sides and
+// turned afterwards, while it is small.
+std::optional<TargetSize> stored_target(std::optional<TargetSize> upright, Orientation orientation) {
+    if (!upright || !swaps_sides(orientation)) return upright;
+    return TargetSize{upright->height, upright->width};
+}
+
+class ReducingSink : public DecodedRowSink {
 public:
     explicit ReducingSink(std::optional<TargetSize> target) : target_(target) {}
 
-    void start(int width, int height) override {
-        const TargetSize size = clamped_target(target_, width, height);
-        reducer_ = std::make_unique<AreaReducer>(width, height, size.width, size.height);
+    void start(DecodedFrame& frame) override {
+        orientation_ = frame.orientation;
+        colour_ = std::move(frame.colour);
+        const TargetSize size = clamped_target(stored_target(target_, orientation_), frame.width, frame.height);
+        reducer_ = std::make_unique<AreaReducer>(frame.width, frame.height, size.width, size.height, frame.format);
     }
-    void row(const std::uint8_t* rgb) override { reducer_->add_row(rgb); }
+    void row(const std::uint8_t* pixels) override { reducer_->add_row(pixels); }
 
     Bitmap result() {
         if (!reducer_) throw MalformedImage("the decoder delivered no image");
-        return reducer_->take_result();
+        return as_seen(reducer_->take_result(), colour_, orientation_);
     }
 
 private:
     std::optional<TargetSize> target_;
+    Orientation orientation_ = Orientation::Upright;
+    std::optional<SrgbConversion> colour_;
     std::unique_ptr<AreaReducer> reducer_;
 };
 
@@ -48,9 +62,10 @@ Bitmap decode_reduced_jpeg(const std::string& path, std::optional<TargetSize> ta
 }
 
 Bitmap decode_reduced_bmp(const std::string& path, std::optional<TargetSize> target) {
-    const Bitmap source = load_bmp(path);
-    const TargetSize size = clamped_target(target, source.width, source.height);
-    return reduce_bitmap(source, size.width, size.height);
+    const BmpImage source = load_bmp_image(path);
+    const TargetSize size = clamped_target(target, source.bitmap.width, source.bitmap.height);
+    return as_seen(reduce_bitmap(source.bitmap, size.width, size.height),
+                   SrgbConversion::from_profile(source.icc_profile, InkModel::Rgb), Orientation::Upright);
 }
 
 }  // namespace vardelo

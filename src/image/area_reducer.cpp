@@ -33,10 +33,13 @@ AreaReducer::ColumnMap AreaReducer::map_columns(int source_width, int target_wid
     return map;
 }
 
-AreaReducer::AreaReducer(int source_width, int source_height, int target_width, int target_height)
+AreaReducer::AreaReducer(int source_width, int source_height, int target_width, int target_height,
+                         Bitmap::Format format)
     : source_width_(source_width),
       source_height_(source_height),
+      channels_(format == Bitmap::Format::Cmyk32 ? 4 : 3),
       identity_(source_width == target_width && source_height == target_height) {
+    if (format == Bitmap::Format::Indexed8) throw std::invalid_argument("area reduction averages colours, not indices");
     if (source_width <= 0 || source_height <= 0 || target_width <= 0 || target_height <= 0 ||
         target_width > source_width || target_height > source_height) {
         throw std::invalid_argument("area reduction needs a non-empty target no larger than its source");
@@ -47,24 +50,30 @@ AreaReducer::AreaReducer(int source_width, int source_height, int target_width, 
         (std::uint64_t{1} << 54)) {
         throw std::invalid_argument("area reduction of an image this large would overflow its sums");
     }
-    result_ = Bitmap::blank(target_width, target_height, Bitmap::Format::Rgb24);
+    result_ = Bitmap::blank(target_width, target_height, format);
     if (identity_) return;
     horizontal_units_ = axis_units(source_width, target_width);
     vertical_units_ = axis_units(source_height, target_height);
     columns_ = map_columns(source_width, target_width, horizontal_units_);
     divisor_ = static_cast<std::uint64_t>(horizontal_units_.target_pixel * vertical_units_.target_pixel);
-    row_sums_.assign(3 * static_cast<std::size_t>(target_width), 0);
-    target_sums_.assign(3 * static_cast<std::size_t>(target_width), 0);
+    row_sums_.assign(channels_ * static_cast<std::size_t>(target_width), 0);
+    target_sums_.assign(channels_ * static_cast<std::size_t>(target_width), 0);
 }
 
-void AreaReducer::add_row(const std::uint8_t* rgb) {
+void AreaReducer::add_row(const std::uint8_t* pixels) {
     if (rows_added_ >= source_height_) throw std::logic_error("more rows than the source has");
     if (identity_) {
-        std::memcpy(result_.row(rows_added_).data(), rgb, result_.stride());
+        std::memcpy(result_.row(rows_added_).data(), pixels, result_.stride());
         ++rows_added_;
         return;
     }
-    sum_row_horizontally(rgb);
+    // The channel count is fixed per instantiation so that the inner loop
+    // keeps its sums in registers.
+    if (channels_ == 4) {
+        sum_row_horizontally<4>(pixels);
+    } else {
+        sum_row_horizontally<3>(pixels);
+    }
     // Source row r covers [r * p, (r + 1) * p) and the target row being filled
     // ends at (k + 1) * t, with p <= t, so a source row reaches into at most
     // one further target row.
@@ -84,21 +93,18 @@ void AreaReducer::add_row(const std::uint8_t* rgb) {
     ++rows_added_;
 }
 
-void AreaReducer::sum_row_horizontally(const std::uint8_t* rgb) {
+template <std::size_t Channels>
+void AreaReducer::sum_row_horizontally(const std::uint8_t* pixels) {
     const std::uint32_t* weight = columns_.weights.data();
     std::uint64_t* sums = row_sums_.data();
     const std::size_t target_width = columns_.first.size();
     for (std::size_t j = 0; j < target_width; ++j) {
-        const std::uint8_t* pixel = rgb + 3 * static_cast<std::size_t>(columns_.first[j]);
-        std::uint64_t r = 0, g = 0, b = 0;
-        for (int n = columns_.count[j]; n > 0; --n, ++weight, pixel += 3) {
-            r += std::uint64_t{*weight} * pixel[0];
-            g += std::uint64_t{*weight} * pixel[1];
-            b += std::uint64_t{*weight} * pixel[2];
+        const std::uint8_t* pixel = pixels + Channels * static_cast<std::size_t>(columns_.first[j]);
+        std::uint64_t channel_sums[Channels] = {};
+        for (int n = columns_.count[j]; n > 0; --n, ++weight, pixel += Channels) {
+            for (std::size_t c = 0; c < Channels; ++c) channel_sums[c] += std::uint64_t{*weight} * pixel[c];
         }
-        sums[3 * j] = r;
-        sums[3 * j + 1] = g;
-        sums[3 * j + 2] = b;
+        for (std::size_t c = 0; c < Channels; ++c) sums[Channels * j + c] = channel_sums[c];
     }
 }
 

@@ -7,19 +7,22 @@
 
 namespace vardelo {
 
-// Reduces an RGB image by area averaging while its rows arrive one by one, so
-// the whole source never has to be held. Each output pixel is the average of
+// Reduces an RGB image (or the inks of a CMYK one) by area averaging while its
+// rows arrive one by one, so the whole source never has to be held. Each output pixel is the average of
 // the source area it covers, partial pixels at its edges counted by their
 // exact fractional share, rounded once. The target is never larger than the
 // source on either axis.
 class AreaReducer {
 public:
-    // Throws std::invalid_argument for a non-positive size or a target larger
-    // than the source.
-    AreaReducer(int source_width, int source_height, int target_width, int target_height);
+    // format is Rgb24 or Cmyk32: the layout of the rows and of the result.
+    // Throws std::invalid_argument for a non-positive size, a target larger
+    // than the source or a palette format.
+    AreaReducer(int source_width, int source_height, int target_width, int target_height,
+                Bitmap::Format format = Bitmap::Format::Rgb24);
 
-    // One source row of source_width R, G, B triples, top row first.
-    void add_row(const std::uint8_t* rgb);
+    // One source row of source_width pixels in the reducer's format, top row
+    // first.
+    void add_row(const std::uint8_t* pixels);
 
     // The reduced image; valid once every source row was added.
     bool complete() const { return rows_added_ == source_height_; }
@@ -45,12 +48,14 @@ private:
     };
     static ColumnMap map_columns(int source_width, int target_width, AxisUnits units);
 
-    void sum_row_horizontally(const std::uint8_t* rgb);
+    template <std::size_t Channels>
+    void sum_row_horizontally(const std::uint8_t* pixels);
     void accumulate(std::int64_t weight);
     void emit_row();
 
     int source_width_;
     int source_height_;
+    std::size_t channels_;
     bool identity_;
     AxisUnits horizontal_units_;
     AxisUnits vertical_units_;

@@ -13,10 +13,25 @@ Bitmap Bitmap::blank(int width, int height, Format format) {
     return bitmap;
 }
 
+void cmyk_row_to_rgb(const std::uint8_t* cmyk, std::size_t n, std::uint8_t* rgb) {
+    // The share of white that an ink lets through, 0 to 255, times the share
+    // that the black ink lets through, rounded.
+    for (std::size_t x = 0; x < n; ++x, cmyk += 4, rgb += 3) {
+        const unsigned black_white = 255u - cmyk[3];
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            rgb[channel] = static_cast<std::uint8_t>(((255u - cmyk[channel]) * black_white + 127) / 255);
+        }
+    }
+}
+
 void expand_row_to_rgb(const Bitmap& bitmap, int y, std::span<std::uint8_t> out) {
     const auto source = bitmap.row(y);
     if (bitmap.format == Bitmap::Format::Rgb24) {
         std::copy(source.begin(), source.end(), out.begin());
+        return;
+    }
+    if (bitmap.format == Bitmap::Format::Cmyk32) {
+        cmyk_row_to_rgb(source.data(), static_cast<std::size_t>(bitmap.width), out.data());
         return;
     }
     const Rgb black{};

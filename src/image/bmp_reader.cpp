@@ -4,6 +4,7 @@
 
 #include "image/bmp_header.h"
 #include "image/bmp_pixels.h"
+#include "image/bmp_profile.h"
 #include "image/image_errors.h"
 #include "image/pixel_limit.h"
 #include "platform/regular_file.h"
@@ -84,14 +85,27 @@ Bitmap decode_bmp(std::span<const std::uint8_t> file) {
     return decode_bmp_pixels(header, data);
 }
 
-Bitmap load_bmp(const std::string& path) {
+namespace {
+
+std::vector<std::uint8_t> read_bmp_file(const std::string& path) {
     const std::uint64_t cap = file_cap_for_claimed_size(read_regular_file_start(path, kSizeFieldsEnd));
     try {
-        return decode_bmp(read_regular_file(path, cap));
+        return read_regular_file(path, cap);
     } catch (const FileTooLarge& error) {
         // More bytes than the claimed image can use: the image is what is too large.
         throw ImageTooLarge(error.what());
     }
+}
+
+}  // namespace
+
+Bitmap load_bmp(const std::string& path) {
+    return decode_bmp(read_bmp_file(path));
+}
+
+BmpImage load_bmp_image(const std::string& path) {
+    const std::vector<std::uint8_t> file = read_bmp_file(path);
+    return {decode_bmp(file), embedded_bmp_profile(file)};
 }
 
 }  // namespace vardelo

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "image/bitmap.h"
 
@@ -20,5 +21,15 @@ Bitmap decode_bmp(std::span<const std::uint8_t> file);
 // Reads a whole bitmap file and decodes it. Throws FileError, MalformedImage or
 // ImageTooLarge.
 Bitmap load_bmp(const std::string& path);
+
+// A bitmap file's image with the ICC profile embedded in it, empty when it has
+// none.
+struct BmpImage {
+    Bitmap bitmap;
+    std::vector<std::uint8_t> icc_profile;
+};
+
+// As load_bmp, keeping the embedded profile as well.
+BmpImage load_bmp_image(const std::string& path);
 
 }  // namespace vardelo

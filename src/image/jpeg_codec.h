@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/orientation.h"
+#include "image/srgb_conversion.h"
 
 namespace vardelo {
 
@@ -14,11 +17,24 @@ struct ImageSize {
     friend bool operator==(const ImageSize&, const ImageSize&) = default;
 };
 
-// Reads a JPEG file's markers up to the start of its first scan and returns the
-// frame's size. No pixel is decoded, so the cost does not grow with the file.
-// A file of zero bytes gives 0 x 0. Throws FileError (missing, unreadable, not
-// a regular file), MalformedImage, or ImageTooLarge when a side is past the
+// What the markers before a JPEG file's first scan tell: the size of the
+// frame as stored and how the camera says it is to be turned to be seen.
+struct JpegHeader {
+    ImageSize stored;
+    Orientation orientation = Orientation::Upright;
+    // The size a viewer shows: width and height exchanged for orientations 5-8.
+    ImageSize upright() const;
+};
+
+// Reads a JPEG file's markers up to the start of its first scan: the frame's
+// size and the EXIF orientation. No pixel is decoded, so the cost does not grow
+// with the file. A file of zero bytes gives 0 x 0. A missing or broken EXIF
+// block is upright and never a failure. Throws FileError (missing, unreadable,
+// not a regular file), MalformedImage, or ImageTooLarge when a side is past the
 // library's limit of 65500 pixels.
+JpegHeader read_jpeg_header(const std::string& path);
+
+// The upright size of read_jpeg_header: what the file list shows.
 ImageSize probe_jpeg(const std::string& path);
 
 // Accurate: the conversion's settings (float inverse DCT, block smoothing,
@@ -34,29 +50,47 @@ struct JpegDecodeOptions {
     bool screen_has_palette = false;
 };
 
+// What a decoder tells its sink before the first row.
+struct DecodedFrame {
+    int width = 0;   // as stored
+    int height = 0;
+    // The layout of each row: Rgb24, or Cmyk32 for a print image whose own
+    // profile will turn its inks into sRGB.
+    Bitmap::Format format = Bitmap::Format::Rgb24;
+    // How the stored image is to be turned to be seen.
+    Orientation orientation = Orientation::Upright;
+    // The conversion of the file's embedded profile to sRGB, when it has a
+    // usable one that fits its pixels. Grayscale images never get one.
+    std::optional<SrgbConversion> colour;
+};
+
 // Receives a decoded image one scanline at a time, top row first.
-class RgbRowSink {
+class DecodedRowSink {
 public:
-    virtual ~RgbRowSink() = default;
+    virtual ~DecodedRowSink() = default;
     // Called once, after the header was read, the size approved by the pixel
-    // budget and the library's buffers set up, before the first row.
-    virtual void start(int width, int height) = 0;
-    // One row of width R, G, B triples. A grayscale, quantised or CMYK source
-    // arrives already expanded to RGB.
-    virtual void row(const std::uint8_t* rgb) = 0;
+    // budget and the library's buffers set up, before the first row. The sink
+    // may take the frame's colour conversion.
+    virtual void start(DecodedFrame& frame) = 0;
+    // One row of width pixels in the frame's format. A grayscale, quantised
+    // source arrives already expanded to RGB, and so does a CMYK one with no
+    // usable profile.
+    virtual void row(const std::uint8_t* pixels) = 0;
 };
 
 // Decodes a whole JPEG file at full size, streaming its rows into sink.
 // Corrupt data that the library can step over, and a file that ends early, are
 // decoded as far as they go (warnings are ignored). Four-component files (CMYK,
-// YCCK) are converted to RGB, inverted CMYK where an Adobe marker says so.
+// YCCK; inverted where an Adobe marker says so) arrive as inks when their own
+// profile can convert them, otherwise converted to RGB without one.
 // Throws FileError, MalformedImage (a fatal library error, including a file of
 // zero bytes or with no image) or ImageTooLarge (over the pixel budget, checked
 // before any pixel is decoded, or over the library's memory bound). Whatever
 // sink throws passes through; the decoder and the file are released either way.
-void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbRowSink& sink);
+void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, DecodedRowSink& sink);
 
-// Decodes a whole JPEG file into a 24-bit bitmap (the preview's use).
+// Decodes a whole JPEG file into a 24-bit bitmap as a viewer shows it, in
+// sRGB and upright (the preview's use).
 Bitmap decode_jpeg_to_bitmap(const std::string& path, const JpegDecodeOptions& options);
 
 // Encodes a bitmap (expanded to 24-bit through its palette where it has one) as

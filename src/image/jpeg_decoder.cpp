@@ -1,8 +1,10 @@
 #include <vector>
 
+#include "image/icc_profile_chunks.h"
 #include "image/image_errors.h"
 #include "image/jpeg_codec.h"
 #include "image/jpeg_decompressor.h"
+#include "image/jpeg_markers.h"
 #include "image/jpeg_row_to_rgb.h"
 #include "image/pixel_limit.h"
 #include "platform/regular_file.h"
@@ -44,13 +46,23 @@ void set_decoding_parameters(jpeg_decompress_struct& info, const JpegDecodeOptio
     if (info.quantize_colors) info.desired_number_of_colors = kQuantisedColours;
 }
 
+// The embedded profile's conversion to sRGB, for colour images only: a
+// grayscale image stays as its gray levels are.
+std::optional<SrgbConversion> embedded_colour(const jpeg_decompress_struct& info) {
+    const bool four = has_four_components(info);
+    if (!four && info.num_components != 3) return std::nullopt;
+    const std::vector<std::uint8_t> profile = assemble_icc_profile(kept_marker_bodies(info, JPEG_APP0 + 2));
+    return SrgbConversion::from_profile(profile, four ? InkModel::Cmyk : InkModel::Rgb);
+}
+
 }  // namespace
 
-void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbRowSink& sink) {
+void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, DecodedRowSink& sink) {
     const UniqueFile stream = open_regular_stream(path);
     JpegDecompressor decompressor(stream.get());
     jpeg_decompress_struct& info = decompressor.info();
 
+    decompressor.call([&] { keep_appearance_markers(info, true); });
     decompressor.call([&] { jpeg_read_header(&info, TRUE); });
     // The header may claim up to 65500 x 65500; refuse before the library
     // allocates anything for the pixels.
@@ -58,20 +70,28 @@ void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbR
     set_decoding_parameters(info, options);
     decompressor.call([&] { jpeg_start_decompress(&info); });
 
-    const JpegRowToRgb to_rgb(info);
+    DecodedFrame frame;
+    frame.width = static_cast<int>(info.output_width);
+    frame.height = static_cast<int>(info.output_height);
+    frame.orientation = kept_exif_orientation(info);
+    frame.colour = embedded_colour(info);
+    JpegRowToRgb to_rows(info, frame.colour.has_value());
+    frame.format = to_rows.format();
+
     std::vector<JSAMPLE> samples(static_cast<std::size_t>(info.output_width) *
                                  static_cast<std::size_t>(info.output_components));
-    std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(info.output_width));
+    std::vector<std::uint8_t> row_pixels(Bitmap::bytes_per_pixel_of(frame.format) *
+                                         static_cast<std::size_t>(info.output_width));
     JSAMPROW sample_row = samples.data();
 
-    sink.start(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    sink.start(frame);
     while (info.output_scanline < info.output_height) {
         JDIMENSION delivered = 0;
         decompressor.call([&] { delivered = jpeg_read_scanlines(&info, &sample_row, 1); });
         // A file source never suspends; a row that does not come would loop forever.
         if (delivered != 1) throw MalformedImage("JPEG library delivered no row");
-        to_rgb.convert(samples.data(), rgb.data());
-        sink.row(rgb.data());
+        to_rows.convert(samples.data(), row_pixels.data());
+        sink.row(row_pixels.data());
     }
     // jpeg_finish_decompress is left out on purpose: every row has been
     // delivered, and reading on to the end marker could only turn junk after the

@@ -1,8 +1,11 @@
 #include "ui/preview_source.h"
 
+#include <utility>
+
 #include "batch/source_kind.h"
 #include "image/bmp_reader.h"
 #include "image/jpeg_codec.h"
+#include "image/seen_image.h"
 
 namespace vardelo {
 
@@ -10,7 +13,11 @@ std::optional<Bitmap> load_preview_source(const std::string& path, bool screen_h
     switch (source_kind(path)) {
         case SourceKind::Jpeg:
             return decode_jpeg_to_bitmap(path, JpegDecodeOptions{JpegDecodeMode::Fast, screen_has_palette});
-        case SourceKind::Bmp: return load_bmp(path);
+        case SourceKind::Bmp: {
+            BmpImage image = load_bmp_image(path);
+            return as_seen(std::move(image.bitmap), SrgbConversion::from_profile(image.icc_profile, InkModel::Rgb),
+                           Orientation::Upright);
+        }
         case SourceKind::Other: break;
     }
     return std::nullopt;

@@ -276,34 +276,36 @@ FixtureJpeg rgb_fixture(const Bitmap& rgb) {
 
 // Records the call sequence and keeps the rows, so that a test can see what the
 // decoder delivered and in which order.
-class RecordingSink : public RgbRowSink {
+class RecordingSink : public DecodedRowSink {
 public:
-    void start(int width, int height) override {
+    void start(DecodedFrame& frame) override {
         ++starts;
-        width_ = width;
-        size = {width, height};
+        row_bytes_ = Bitmap::bytes_per_pixel_of(frame.format) * static_cast<std::size_t>(frame.width);
+        size = {frame.width, frame.height};
+        format = frame.format;
         if (!rows.empty()) rows_before_start = true;
     }
-    void row(const std::uint8_t* rgb) override {
+    void row(const std::uint8_t* pixels) override {
         if (starts == 0) rows_before_start = true;
-        rows.emplace_back(rgb, rgb + 3 * static_cast<std::size_t>(width_));
+        rows.emplace_back(pixels, pixels + row_bytes_);
     }
 
     int starts = 0;
     bool rows_before_start = false;
     ImageSize size;
+    Bitmap::Format format = Bitmap::Format::Rgb24;
     std::vector<Bytes> rows;
 
 private:
-    int width_ = 0;
+    std::size_t row_bytes_ = 0;
 };
 
 // Counts without keeping pixels, for the large photographs.
-class CountingSink : public RgbRowSink {
+class CountingSink : public DecodedRowSink {
 public:
-    void start(int width, int height) override {
+    void start(DecodedFrame& frame) override {
         ++starts;
-        size = {width, height};
+        size = {frame.width, frame.height};
     }
     void row(const std::uint8_t*) override { ++rows; }
 
@@ -317,10 +319,10 @@ struct SinkFailure : std::runtime_error {
 };
 
 // Fails at the given row (or in start when fail_at_row is negative).
-class FailingSink : public RgbRowSink {
+class FailingSink : public DecodedRowSink {
 public:
     explicit FailingSink(int fail_at_row) : fail_at_row_(fail_at_row) {}
-    void start(int, int) override {
+    void start(DecodedFrame&) override {
         ++starts;
         if (fail_at_row_ < 0) throw SinkFailure("start refused");
     }
@@ -501,7 +503,7 @@ TEST(JpegSampleFiles, ProbeGivesTheFrameSizeOrFails) {
         SCOPED_TRACE(sample.path);
         ImageSize size;
         const Outcome outcome =
-            outcome_of([&] { size = probe_jpeg((testdata_dir() / sample.path).string()); });
+            outcome_of([&] { size = read_jpeg_header((testdata_dir() / sample.path).string()).stored; });
         EXPECT_EQ(outcome, sample.probe);
         if (outcome == Outcome::Succeeds) {
             EXPECT_EQ(text(size), text(sample.size));
@@ -567,6 +569,23 @@ const DjpegCase kDjpegCases[] = {
 
 constexpr const char* kDjpeg = "/usr/bin/djpeg";
 
+// The decoder's rows as stored, inks rendered without a profile as djpeg
+// renders them, with no colour conversion and no turning.
+Bitmap decode_as_stored(const std::string& path, const JpegDecodeOptions& options) {
+    class Collector final : public DecodedRowSink {
+    public:
+        void start(DecodedFrame& frame) override { image = Bitmap::blank(frame.width, frame.height, frame.format); }
+        void row(const std::uint8_t* pixels) override {
+            const auto target = image.row(next_row++);
+            std::copy_n(pixels, target.size(), target.begin());
+        }
+        Bitmap image;
+        int next_row = 0;
+    } collector;
+    decode_jpeg(path, options, collector);
+    return to_rgb24(collector.image);
+}
+
 TEST(JpegDecodePixels, EqualDjpegWithTheSameParameters) {
     SKIP_WITHOUT_TESTDATA();
     if (!fs::exists(kDjpeg)) GTEST_SKIP() << kDjpeg << " (libjpeg-turbo-progs) is not installed";
@@ -578,7 +597,7 @@ TEST(JpegDecodePixels, EqualDjpegWithTheSameParameters) {
                                                quoted(path) + " 2>/dev/null");
         ASSERT_TRUE(reference.has_value()) << "djpeg failed";
         const Bitmap want = parse_pnm(*reference);
-        const Bitmap have = decode_jpeg_to_bitmap(path, example.options);
+        const Bitmap have = decode_as_stored(path, example.options);
         EXPECT_EQ(first_difference(have, want), "");
     }
 }
