@@ -23,11 +23,14 @@
 #include "image/image_errors.h"
 #include "image/jpeg_codec.h"
 #include "image/jpeg_compressor.h"
+#include "support/jpeg_fixtures.h"
 
 namespace vardelo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FixtureJpeg;
+using testing::make_jpeg;
 using Bytes = std::vector<std::uint8_t>;
 
 // ---------------------------------------------------------------------------
@@ -207,45 +210,6 @@ Bytes header_only(const Bytes& bytes) {
     const Segment scan = find_segment(split_segments(bytes), {0xDA});
     const std::size_t scan_header_end = scan.start + 2 + be16(bytes, scan.start + 2);
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(scan_header_end));
-}
-
-struct FixtureJpeg {
-    int width = 0;
-    int height = 0;
-    int components = 3;
-    J_COLOR_SPACE colour_space = JCS_RGB;
-    Bytes samples;  // width x height x components, top row first
-    int quality = 100;
-    bool progressive = false;
-    bool full_resolution_chroma = false;
-    bool adobe_marker = true;  // only meaningful for CMYK
-};
-
-Bytes make_jpeg(const FixtureJpeg& fixture) {
-    JpegCompressor compressor;
-    jpeg_compress_struct& info = compressor.info();
-    info.image_width = static_cast<JDIMENSION>(fixture.width);
-    info.image_height = static_cast<JDIMENSION>(fixture.height);
-    info.input_components = fixture.components;
-    info.in_color_space = fixture.colour_space;
-    compressor.call([&] { jpeg_set_defaults(&info); });
-    compressor.call([&] { jpeg_set_quality(&info, fixture.quality, TRUE); });
-    if (fixture.progressive) compressor.call([&] { jpeg_simple_progression(&info); });
-    if (fixture.full_resolution_chroma) {
-        for (int c = 0; c < info.num_components; ++c) {
-            info.comp_info[c].h_samp_factor = 1;
-            info.comp_info[c].v_samp_factor = 1;
-        }
-    }
-    if (fixture.colour_space == JCS_CMYK) info.write_Adobe_marker = fixture.adobe_marker ? TRUE : FALSE;
-    compressor.call([&] { jpeg_start_compress(&info, TRUE); });
-    const std::size_t stride = static_cast<std::size_t>(fixture.width * fixture.components);
-    for (int y = 0; y < fixture.height; ++y) {
-        JSAMPROW row = const_cast<JSAMPLE*>(fixture.samples.data() + static_cast<std::size_t>(y) * stride);
-        compressor.call([&] { jpeg_write_scanlines(&info, &row, 1); });
-    }
-    compressor.call([&] { jpeg_finish_compress(&info); });
-    return compressor.destination().take();
 }
 
 // A smooth colour picture with a little texture, so that every coding path has
