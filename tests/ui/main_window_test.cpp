@@ -429,6 +429,32 @@ TEST(MainWindowPreview, ShowsTheSourceOfWaitingAndDoneRowsOnly) {
     }
 }
 
+TEST(MainWindowPreview, APhotoStoredOnItsSideIsListedAndShownUpright) {
+    const fs::path sample = fs::path(VARDELO_TESTDATA_DIR) / "jpeg-odd" / "orientation" / "Landscape_6.jpg";
+    if (!fs::exists(sample)) GTEST_SKIP() << "test image not found: " << sample;
+    PrivateHome home;
+    const fs::path photo = home.path() / "photos" / "turned.jpg";
+    fs::create_directories(photo.parent_path());
+    fs::copy_file(sample, photo);
+    Program program;
+    program.show();
+    program.window.set_checked(OptionControl::DirCurrent, true);
+    ASSERT_TRUE(program.drop({photo}));
+    program.run_queued_drops();
+
+    const auto row = program.row_named("turned.jpg");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->cell(Cell::Status), "Gotowe");
+    EXPECT_EQ(row->cell(Cell::Width), "1800");
+    EXPECT_EQ(row->cell(Cell::Height), "1200");
+    EXPECT_EQ(row->cell(Cell::TargetWidth), "800");
+    EXPECT_EQ(row->cell(Cell::TargetHeight), "533");
+    EXPECT_EQ(program.preview().picture_size(), QSize(800, 533)) << "the converted copy is not upright";
+    program.list().clearSelection();
+    program.list().selectRow(0);
+    EXPECT_EQ(program.preview().picture_size(), QSize(1800, 1200)) << "the selected source is not upright";
+}
+
 struct FitCase {
     QSize picture;
     QSize box;
