@@ -1,6 +1,8 @@
 # The two entry points a newcomer needs: `make run` and `make test`.
 RELEASE_DIR := build/release
 TEST_DIR    := build/test
+TSAN_DIR    := build/tsan
+ENGINE_TESTS := test_platform test_image test_batch test_settings test_lang
 JOBS        ?= $(shell nproc)
 
 .PHONY: run test build deps bench clean
@@ -16,11 +18,15 @@ run: build
 	$(RELEASE_DIR)/vardelo
 
 # Tests run headless, under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with every compiler warning treated as an error.
+# with every compiler warning treated as an error; the engine's tests run once
+# more under ThreadSanitizer, as a batch works on rows in several threads.
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARDELO_SANITIZE=ON -DVARDELO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARDELO_TSAN=ON -DVARDELO_WERROR=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(ENGINE_TESTS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	bench/compare-photos.sh

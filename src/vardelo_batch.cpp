@@ -13,6 +13,8 @@
 
 #include "batch/drop_event.h"
 #include "batch/plain_host.h"
+#include "batch/target_size.h"
+#include "batch/worker_pool.h"
 #include "lang/language_switch.h"
 
 extern char** environ;
@@ -36,11 +38,18 @@ constexpr const char* kUsage =
     "                                                   (default desktop)\n"
     "  --lang pl|en                                     status words and folder\n"
     "                                                   prefix (default pl)\n"
-    "  --no-open                                        do not open the output folder\n";
+    "  --no-open                                        do not open the output folder\n"
+    "  --jobs N                                         rows worked on at once, 1 to 64\n"
+    "                                                   (default: the number of cores;\n"
+    "                                                   1 works on one row at a time)\n";
+
+// More workers than this only hold more images in memory at once.
+constexpr int kMaxJobs = 64;
 
 struct Arguments {
     vardelo::BatchOptions options;
     std::int32_t language = 0;
+    int jobs = vardelo::default_worker_count();
     std::vector<std::string> paths;
 };
 
@@ -72,6 +81,12 @@ bool apply_option(const std::string& name, const std::string& value, Arguments& 
     if (name == "--place") {
         options.place_beside_source = value == "current";
         return value == "current" || value == "desktop";
+    }
+    if (name == "--jobs") {
+        const auto jobs = vardelo::parse_decimal_int32(value);
+        if (!jobs || *jobs < 1 || *jobs > kMaxJobs) return false;
+        arguments.jobs = *jobs;
+        return true;
     }
     if (name == "--lang") {
         arguments.language = value == "en" ? 1 : 0;
@@ -143,6 +158,7 @@ int main(int argc, char** argv) {
     DriverHost host;
     host.batch_options = arguments->options;
     host.current_words = vardelo::current_words_of_language(arguments->language);
+    host.jobs = arguments->jobs;
 
     // A file manager hands over absolute paths; so does the driver.
     std::vector<std::string> paths;

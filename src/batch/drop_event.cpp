@@ -5,6 +5,7 @@
 
 #include "batch/path_intake.h"
 #include "batch/row_conversion.h"
+#include "batch/work_ahead.h"
 
 namespace vardelo {
 
@@ -50,15 +51,18 @@ void conversion_pass(BatchHost& host) {
     RunValues& run = host.run();
     host.set_progress_range(0, host.row_count() - run.next_row_index - 1);
     const int pass_start = run.next_row_index;
+    WorkAhead work_ahead(host, host.worker_count());
     while (run.next_row_index < host.row_count()) {
+        work_ahead.start_from(run.next_row_index);
         const int rows_in_pass = host.progress_maximum() + 1;
         host.set_counter_text(std::to_string(run.next_row_index - pass_start + 1) + "/" +
                               std::to_string(rows_in_pass));
-        row_conversion(host, run.next_row_index);
+        row_conversion(host, run.next_row_index, work_ahead);
         host.set_progress_position(run.next_row_index - pass_start);
         host.process_messages();
         ++run.next_row_index;
     }
+    work_ahead.settle();
 }
 
 void handle_one_drop(BatchHost& host, const std::vector<std::string>& paths) {

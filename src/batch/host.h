@@ -4,6 +4,7 @@
 
 #include "batch/batch_options.h"
 #include "batch/file_row.h"
+#include "batch/ready_signal.h"
 #include "batch/run_values.h"
 #include "lang/current_words.h"
 #include "image/bitmap.h"
@@ -60,6 +61,12 @@ public:
     // Lets the message loop run once, so the window repaints and its controls
     // work between two paths and two rows.
     virtual void process_messages() = 0;
+    // Returns once a worker thread has set ready. A window goes on handling
+    // its messages meanwhile, so it stays live while a row's work runs; a
+    // host without a message loop simply blocks.
+    virtual void wait_for(ReadySignal& ready) = 0;
+    // How many rows a batch works on at once.
+    virtual int worker_count() const = 0;
     virtual void invalidate_window() = 0;
     // Asks the desktop to open a folder; the result is not checked.
     virtual void open_folder(const std::string& path) = 0;

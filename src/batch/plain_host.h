@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/host.h"
+#include "batch/worker_pool.h"
 
 namespace vardelo {
 
@@ -16,6 +17,8 @@ public:
     CurrentWords current_words;
     RunValues run_values;
     bool palette_screen = false;
+    // Rows worked on at once; 1 works on one row at a time.
+    int jobs = default_worker_count();
     std::vector<FileRow> rows;
     Bitmap preview;
 
@@ -69,6 +72,8 @@ public:
     void set_progress_position(int position) override;
     void set_busy_cursor(bool is_busy) override { busy = is_busy; }
     void process_messages() override;
+    void wait_for(ReadySignal& ready) override { ready.wait(); }
+    int worker_count() const override { return jobs; }
     void invalidate_window() override {}
     void open_folder(const std::string& path) override { opened_folders.push_back(path); }
 };

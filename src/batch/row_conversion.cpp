@@ -1,32 +1,24 @@
 #include "batch/row_conversion.h"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "batch/codec_settings.h"
 #include "batch/output_name.h"
+#include "batch/row_work.h"
 #include "batch/size_text.h"
-#include "batch/source_decoding.h"
 #include "batch/source_kind.h"
-#include "batch/target_size.h"
+#include "batch/work_ahead.h"
+#include "image/image_errors.h"
+#include "image/jpeg_codec.h"
 #include "platform/atomic_write.h"
 #include "platform/file_system.h"
 #include "platform/file_time.h"
-#include "image/image_errors.h"
-#include "image/jpeg_codec.h"
 #include "platform/paths.h"
 
 namespace vardelo {
 
 namespace {
-
-std::optional<TargetSize> row_target(const FileRow& row) {
-    const auto width = parse_decimal_int32(row.cell(Cell::TargetWidth));
-    const auto height = parse_decimal_int32(row.cell(Cell::TargetHeight));
-    if (!width || !height) return std::nullopt;
-    return TargetSize{*width, *height};
-}
 
 void show_row_and_preview(BatchHost& host, int index, Bitmap image) {
     host.set_preview(std::move(image));
@@ -35,13 +27,20 @@ void show_row_and_preview(BatchHost& host, int index, Bitmap image) {
     host.repaint_preview();
 }
 
-// The preview holds the reduced image: it is what goes to the encoder.
-void write_output(BatchHost& host, int index, const FileRow& row, std::string name) {
+// The quality is read here, for each row, so a change made during a batch
+// applies from the next row committed; work done ahead at another quality is
+// encoded anew from the preview, which holds the reduced image.
+std::vector<std::uint8_t> encoded_at_current_quality(BatchHost& host, RowWorkResult& work) {
+    const int quality = jpeg_quality(host.options().quality_checked);
+    if (quality != work.quality) return encode_jpeg(host.preview_bitmap(), quality);
+    if (work.encode_failure) std::rethrow_exception(work.encode_failure);
+    return std::move(work.encoded);
+}
+
+void write_output(BatchHost& host, int index, const FileRow& row, std::string name, RowWorkResult& work) {
     RunValues& run = host.run();
     const std::string& source = row.cell(Cell::Path);
-    // The quality is read here, for each row, so a change made during a batch
-    // applies from the next row on.
-    const std::vector<std::uint8_t> encoded = encode_jpeg(host.preview_bitmap(), jpeg_quality(host.options().quality_checked));
+    const std::vector<std::uint8_t> encoded = encoded_at_current_quality(host, work);
     name = unclaimed_output_name(name, source, run.written_outputs);
     const std::string output = join_path(run.output_folder, name);
     write_file_atomically(output, encoded);
@@ -51,35 +50,44 @@ void write_output(BatchHost& host, int index, const FileRow& row, std::string na
     copy_modification_time(source, output);
 }
 
-void convert(BatchHost& host, int index, const FileRow& row) {
+void commit(BatchHost& host, int index, const FileRow& row, RowWorkResult& work) {
     std::string name = output_name(row.caption, host.run().requested_side);
-    const std::string& source = row.cell(Cell::Path);
-    // The target is needed while the rows stream through the reduction; when
-    // the cells do not hold it, the image is decoded unreduced, shown, and the
-    // row fails after that, as it would once decoded.
-    const std::optional<TargetSize> target = row_target(row);
-    const bool jpeg = source_kind(row.caption) == SourceKind::Jpeg;
-    Bitmap image = jpeg ? decode_reduced_jpeg(source, target, host.screen_has_palette())
-                              : decode_reduced_bmp(source, target);
-    if (!jpeg) name = with_jpg_extension(name);
-    show_row_and_preview(host, index, std::move(image));
-    if (!target) throw MalformedImage("the row's target size is not a number");
-    write_output(host, index, row, name);
+    if (work.decode_failure) std::rethrow_exception(work.decode_failure);
+    if (source_kind(row.caption) != SourceKind::Jpeg) name = with_jpg_extension(name);
+    show_row_and_preview(host, index, std::move(work.image));
+    if (!row_target(row)) throw MalformedImage("the row's target size is not a number");
+    write_output(host, index, row, name, work);
 }
 
-}  // namespace
-
-void row_conversion(BatchHost& host, int index) {
+template <typename ObtainWork, typename PassOver>
+void convert_if_waiting(BatchHost& host, int index, ObtainWork obtain_work, PassOver pass_over) {
     const FileRow row = host.row(index);
-    if (row.cell(Cell::Status) != host.words().waiting_status) return;
+    if (row.cell(Cell::Status) != host.words().waiting_status) {
+        pass_over();
+        return;
+    }
     try {
-        convert(host, index, row);
+        RowWorkResult work = obtain_work(row);
+        commit(host, index, row, work);
     } catch (...) {
         // One file's failure never stops the batch and shows no message: the
         // row's status is the whole report.
         host.set_cell(index, Cell::Status, host.words().error_status);
     }
     host.repaint_list();
+}
+
+}  // namespace
+
+void row_conversion(BatchHost& host, int index) {
+    convert_if_waiting(
+        host, index, [&host](const FileRow& row) { return perform_row_work(row_work_order(host, row)); }, [] {});
+}
+
+void row_conversion(BatchHost& host, int index, WorkAhead& work_ahead) {
+    convert_if_waiting(
+        host, index, [&work_ahead, index](const FileRow&) { return work_ahead.take(index); },
+        [&work_ahead, index] { work_ahead.drop(index); });
 }
 
 }  // namespace vardelo

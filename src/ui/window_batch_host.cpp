@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPalette>
 #include <QProgressBar>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "batch/worker_pool.h"
 #include "ui/file_list.h"
 #include "ui/preview_view.h"
 #include "ui/qt_strings.h"
@@ -40,6 +43,7 @@ WindowBatchHost::WindowBatchHost(BatchWidgets widgets, std::function<BatchOption
       words_(words),
       run_(run),
       screen_has_palette_(primary_screen_has_palette()),
+      worker_count_(default_worker_count()),
       open_folder_(open_with_desktop) {}
 
 void WindowBatchHost::set_folder_opener(std::function<void(const std::string& path)> opener) {
@@ -159,6 +163,18 @@ void WindowBatchHost::paint_now(QWidget& widget) {
 void WindowBatchHost::process_messages() {
     if (message_frames_.due()) QCoreApplication::processEvents();
 }
+
+// The loop sleeps until a message arrives, so the worker that finishes the
+// row posts an empty call to the window: that is the message that wakes it.
+// Whatever the user does meanwhile is handled at once, a modal dialog
+// included, which holds the batch until it closes.
+void WindowBatchHost::wait_for(ReadySignal& ready) {
+    QWidget* const receiver = &widgets_.window;
+    ready.call_when_set([receiver] { QMetaObject::invokeMethod(receiver, [] {}, Qt::QueuedConnection); });
+    while (!ready.is_set()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+int WindowBatchHost::worker_count() const { return worker_count_; }
 
 void WindowBatchHost::invalidate_window() { widgets_.window.update(); }
 

@@ -69,6 +69,8 @@ public:
 
     void set_busy_cursor(bool busy) override;
     void process_messages() override;
+    void wait_for(ReadySignal& ready) override;
+    int worker_count() const override;
     void invalidate_window() override;
     void open_folder(const std::string& path) override;
 
@@ -81,6 +83,7 @@ private:
     const CurrentWords& words_;
     RunValues& run_;
     bool screen_has_palette_;
+    int worker_count_;
     std::function<void(const std::string& path)> open_folder_;
     int progress_minimum_ = 0;
     int progress_maximum_ = 100;
