@@ -68,6 +68,10 @@ void convert_if_waiting(BatchHost& host, int index, ObtainWork obtain_work, Pass
     }
     try {
         RowWorkResult work = obtain_work(row);
+        // The window handles messages while the work is awaited: a language
+        // switched meanwhile makes the row fail the status test, as a switch
+        // before its turn always did, and its work is thrown away unwritten.
+        if (host.row(index).cell(Cell::Status) != host.words().waiting_status) return;
         commit(host, index, row, work);
     } catch (...) {
         // One file's failure never stops the batch and shows no message: the
