@@ -28,6 +28,14 @@ public:
     }
     void row(const std::uint8_t* rgb) override { reducer_->add_row(rgb); }
 
+    // The reduced image, and the sums and column weights of one source row.
+    std::uint64_t bytes_held(int width, int height) const override {
+        const TargetSize size = clamped_target(target_, std::max(width, 1), std::max(height, 1));
+        const auto source_width = static_cast<std::uint64_t>(width);
+        const auto target_width = static_cast<std::uint64_t>(size.width);
+        return target_width * static_cast<std::uint64_t>(size.height) * 3 + (source_width + target_width) * 48;
+    }
+
     Bitmap result() {
         if (!reducer_) throw MalformedImage("the decoder delivered no image");
         return reducer_->take_result();
@@ -48,7 +56,8 @@ Bitmap decode_reduced_jpeg(const std::string& path, std::optional<TargetSize> ta
 }
 
 Bitmap decode_reduced_bmp(const std::string& path, std::optional<TargetSize> target) {
-    const Bitmap source = load_bmp(path);
+    // The reduced copy takes at most three bytes for every source pixel.
+    const Bitmap source = load_bmp(path, 3);
     const TargetSize size = clamped_target(target, source.width, source.height);
     return reduce_bitmap(source, size.width, size.height);
 }

@@ -19,6 +19,10 @@ public:
         std::copy_n(rgb, target.size(), target.begin());
     }
 
+    std::uint64_t bytes_held(int width, int height) const override {
+        return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3;
+    }
+
     Bitmap take() { return std::move(bitmap_); }
 
 private:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/decode_budget.h"
 
 namespace vardelo {
 
@@ -32,6 +33,7 @@ struct JpegDecodeOptions {
     // True when the screen had 256 colours or fewer at program start; colours
     // are then quantised to 236 for colour sources too.
     bool screen_has_palette = false;
+    DecodeLimits limits{};
 };
 
 // Receives a decoded image one scanline at a time, top row first.
@@ -44,6 +46,10 @@ public:
     // One row of width R, G, B triples. A grayscale, quantised or CMYK source
     // arrives already expanded to RGB.
     virtual void row(const std::uint8_t* rgb) = 0;
+    // The most bytes the sink will hold for an image of this size, counted
+    // with the decoder's own buffers against the memory budget before
+    // anything is allocated.
+    virtual std::uint64_t bytes_held(int width, int height) const = 0;
 };
 
 // Decodes a whole JPEG file at full size, streaming its rows into sink.
@@ -51,8 +57,11 @@ public:
 // decoded as far as they go (warnings are ignored). Four-component files (CMYK,
 // YCCK) are converted to RGB, inverted CMYK where an Adobe marker says so.
 // Throws FileError, MalformedImage (a fatal library error, including a file of
-// zero bytes or with no image) or ImageTooLarge (over the pixel budget, checked
-// before any pixel is decoded, or over the library's memory bound). Whatever
+// zero bytes or with no image) or ImageTooLarge. Before any pixel buffer
+// exists, the header is checked against the pixel budget, against what the
+// file's size can code at all, and, with the sink's share, against the memory
+// budget of options.limits; while the scans are read, against the limit on the
+// blocks they pass over. Whatever
 // sink throws passes through; the decoder and the file are released either way.
 void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbRowSink& sink);
 

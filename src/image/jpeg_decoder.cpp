@@ -1,7 +1,9 @@
 #include <vector>
 
+#include "image/decode_budget.h"
 #include "image/image_errors.h"
 #include "image/jpeg_codec.h"
+#include "image/jpeg_cost.h"
 #include "image/jpeg_decompressor.h"
 #include "image/jpeg_row_to_rgb.h"
 #include "image/pixel_limit.h"
@@ -44,19 +46,28 @@ void set_decoding_parameters(jpeg_decompress_struct& info, const JpegDecodeOptio
     if (info.quantize_colors) info.desired_number_of_colors = kQuantisedColours;
 }
 
+// The decoder's own rows: one as the library delivers it, one as RGB.
+std::uint64_t row_buffer_bytes(const jpeg_decompress_struct& info) {
+    return static_cast<std::uint64_t>(info.image_width) * (static_cast<std::uint64_t>(info.num_components) + 3);
+}
+
 }  // namespace
 
 void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbRowSink& sink) {
     const UniqueFile stream = open_regular_stream(path);
-    JpegDecompressor decompressor(stream.get());
+    JpegDecompressor decompressor(stream.get(), options.limits);
     jpeg_decompress_struct& info = decompressor.info();
 
-    decompressor.call([&] { jpeg_read_header(&info, TRUE); });
+    decompressor.read_header();
     // The header may claim up to 65500 x 65500; refuse before the library
     // allocates anything for the pixels.
     check_pixel_budget(info.image_width, info.image_height);
+    check_jpeg_data_can_fill(info, open_file_size(::fileno(stream.get())));
     set_decoding_parameters(info, options);
-    decompressor.call([&] { jpeg_start_decompress(&info); });
+    check_decode_memory(jpeg_library_memory(info) + row_buffer_bytes(info) +
+                            sink.bytes_held(static_cast<int>(info.image_width), static_cast<int>(info.image_height)),
+                        options.limits, "decoding the JPEG");
+    decompressor.start();
 
     const JpegRowToRgb to_rgb(info);
     std::vector<JSAMPLE> samples(static_cast<std::size_t>(info.output_width) *
@@ -66,10 +77,8 @@ void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbR
 
     sink.start(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     while (info.output_scanline < info.output_height) {
-        JDIMENSION delivered = 0;
-        decompressor.call([&] { delivered = jpeg_read_scanlines(&info, &sample_row, 1); });
         // A file source never suspends; a row that does not come would loop forever.
-        if (delivered != 1) throw MalformedImage("JPEG library delivered no row");
+        if (!decompressor.read_scanline(sample_row)) throw MalformedImage("JPEG library delivered no row");
         to_rgb.convert(samples.data(), rgb.data());
         sink.row(rgb.data());
     }

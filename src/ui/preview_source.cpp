@@ -10,7 +10,8 @@ std::optional<Bitmap> load_preview_source(const std::string& path, bool screen_h
     switch (source_kind(path)) {
         case SourceKind::Jpeg:
             return decode_jpeg_to_bitmap(path, JpegDecodeOptions{JpegDecodeMode::Fast, screen_has_palette});
-        case SourceKind::Bmp: return load_bmp(path);
+        // The view expands a palette bitmap to a 24-bit copy; the budget counts it.
+        case SourceKind::Bmp: return load_bmp(path, 3);
         case SourceKind::Other: break;
     }
     return std::nullopt;

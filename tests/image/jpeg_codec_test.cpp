@@ -228,9 +228,9 @@ Bytes make_jpeg(const FixtureJpeg& fixture) {
     info.image_height = static_cast<JDIMENSION>(fixture.height);
     info.input_components = fixture.components;
     info.in_color_space = fixture.colour_space;
-    compressor.call([&] { jpeg_set_defaults(&info); });
-    compressor.call([&] { jpeg_set_quality(&info, fixture.quality, TRUE); });
-    if (fixture.progressive) compressor.call([&] { jpeg_simple_progression(&info); });
+    compressor.set_defaults();
+    compressor.set_quality(fixture.quality, true);
+    if (fixture.progressive) compressor.simple_progression();
     if (fixture.full_resolution_chroma) {
         for (int c = 0; c < info.num_components; ++c) {
             info.comp_info[c].h_samp_factor = 1;
@@ -238,13 +238,13 @@ Bytes make_jpeg(const FixtureJpeg& fixture) {
         }
     }
     if (fixture.colour_space == JCS_CMYK) info.write_Adobe_marker = fixture.adobe_marker ? TRUE : FALSE;
-    compressor.call([&] { jpeg_start_compress(&info, TRUE); });
+    compressor.start(true);
     const std::size_t stride = static_cast<std::size_t>(fixture.width * fixture.components);
     for (int y = 0; y < fixture.height; ++y) {
         JSAMPROW row = const_cast<JSAMPLE*>(fixture.samples.data() + static_cast<std::size_t>(y) * stride);
-        compressor.call([&] { jpeg_write_scanlines(&info, &row, 1); });
+        compressor.write_scanline(row);
     }
-    compressor.call([&] { jpeg_finish_compress(&info); });
+    compressor.finish();
     return compressor.destination().take();
 }
 
@@ -288,6 +288,9 @@ public:
         if (starts == 0) rows_before_start = true;
         rows.emplace_back(rgb, rgb + 3 * static_cast<std::size_t>(width_));
     }
+    std::uint64_t bytes_held(int width, int height) const override {
+        return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3;
+    }
 
     int starts = 0;
     bool rows_before_start = false;
@@ -306,6 +309,7 @@ public:
         size = {width, height};
     }
     void row(const std::uint8_t*) override { ++rows; }
+    std::uint64_t bytes_held(int, int) const override { return 0; }
 
     int starts = 0;
     ImageSize size;
@@ -327,6 +331,7 @@ public:
     void row(const std::uint8_t*) override {
         if (rows_++ == fail_at_row_) throw SinkFailure("row refused");
     }
+    std::uint64_t bytes_held(int, int) const override { return 0; }
 
     int starts = 0;
 
