@@ -1,9 +1,11 @@
 # The two entry points a newcomer needs: `make run` and `make test`.
 RELEASE_DIR := build/release
 TEST_DIR    := build/test
+FUZZ_DIR    := build/fuzz
+FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +23,15 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARDELO_SANITIZE=ON -DVARDELO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Builds the libFuzzer targets of fuzz/ with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then runs each for FUZZ_SECONDS.
+fuzz: deps
+	@scripts/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVARDELO_SANITIZE=ON -DVARDELO_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target vardelo-fuzzers
+	scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: build
 	bench/compare-photos.sh

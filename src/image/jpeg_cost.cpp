@@ -46,16 +46,19 @@ constexpr std::uint64_t kStripCopies = 4;
 }  // namespace
 
 void check_jpeg_data_can_fill(const jpeg_decompress_struct& info, std::uint64_t file_bytes) {
-    if (info.arith_code) return;
-    const std::uint64_t bits_per_block =
-        info.progressive_mode ? kMinProgressiveBitsPerBlock : kMinSequentialBitsPerBlock;
     const std::uint64_t blocks = frame_blocks(info);
-    // file_bytes is a file size, far below 2^61.
-    if (blocks * bits_per_block > file_bytes * 8) {
+    // Bits needed, times kArithmeticBlocksPerBit so that all three floors are
+    // whole numbers; file_bytes is a file size, far below 2^57.
+    const std::uint64_t scaled_bits_needed =
+        info.arith_code ? blocks
+                        : blocks * kArithmeticBlocksPerBit *
+                              (info.progressive_mode ? kMinProgressiveBitsPerBlock : kMinSequentialBitsPerBlock);
+    const std::uint64_t scaled_bits_held = file_bytes * 8 * kArithmeticBlocksPerBit;
+    if (scaled_bits_needed > scaled_bits_held) {
         throw ImageTooLarge("JPEG of " + std::to_string(info.image_width) + " x " +
                             std::to_string(info.image_height) + " pixels needs at least " +
-                            std::to_string(blocks * bits_per_block / 8) + " bytes of data, the file holds " +
-                            std::to_string(file_bytes));
+                            std::to_string(scaled_bits_needed / kArithmeticBlocksPerBit / 8) +
+                            " bytes of data, the file holds " + std::to_string(file_bytes));
     }
 }
 

@@ -20,14 +20,19 @@ namespace vardelo {
 inline constexpr std::uint64_t kMinSequentialBitsPerBlock = 2;
 inline constexpr std::uint64_t kMinProgressiveBitsPerBlock = 1;
 
+// An arithmetic coder adapts to a flat image until a block costs a small
+// fraction of a bit, so no count of bits is a true floor there. Photographs
+// still take tens of bits a block; one bit for every eight blocks lets a file
+// cut down to a thousandth of a photograph through and stops a few kilobytes
+// from claiming more than a few megapixels.
+inline constexpr std::uint64_t kArithmeticBlocksPerBit = 8;
+
 // Throws ImageTooLarge when the frame has more blocks than file_bytes can
 // code at the fewest bits a block can take: the file cannot hold the image it
 // claims, and decoding it would only make the library invent the missing part
 // at the full cost of the claimed size. A real photograph spends 50 to 200 bits
 // on a block, so one cut short still passes unless almost all of it is gone.
-// Arithmetic-coded files can code a flat block in a small fraction of a bit,
-// so the check leaves them to the pixel and memory budgets. Valid after
-// jpeg_read_header.
+// Valid after jpeg_read_header.
 void check_jpeg_data_can_fill(const jpeg_decompress_struct& info, std::uint64_t file_bytes);
 
 // The bytes that the library will allocate for the whole image once

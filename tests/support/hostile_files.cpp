@@ -120,7 +120,9 @@ std::vector<HostileFile> issue_hostile_files() {
     files.push_back({"gray-32768-baseline.jpg", forged_jpeg({32768, 32768, 1, false, 4000, 0})});
     files.push_back({"colour-32768-progressive.jpg", forged_jpeg({32768, 32768, 3, true, 5500, 0})});
     files.push_back({"gray-14336-999-scans.jpg", forged_jpeg({14336, 14336, 1, true, 4000, 999})});
-    files.push_back({"rle8-32768-ends-at-once.bmp", forged_rle8_bmp(32768, 32768, std::size_t{1} << 20)});
+    // A stream of exactly 1 MiB after the headers and palette, which 1024
+    // pixels a byte let claim the whole gigapixel.
+    files.push_back({"rle8-32768-ends-at-once.bmp", forged_rle8_bmp(32768, 32768, (std::size_t{1} << 20) + 1078)});
     const std::string hive = expanding_hive_text(1040143);
     files.push_back({"Vardelo.reg", Bytes(hive.begin(), hive.end())});
     return files;
