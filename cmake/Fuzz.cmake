@@ -39,3 +39,7 @@ endforeach()
 # The hostile files that the budgets were made for, written out for measuring.
 add_executable(write-hostile-files EXCLUDE_FROM_ALL bench/hostile/write_hostile_files.cpp tests/support/hostile_files.cpp)
 target_include_directories(write-hostile-files PRIVATE tests)
+
+# Photographs of the largest size the budgets admit, for bench/large-photos.sh.
+add_executable(write-large-jpeg EXCLUDE_FROM_ALL bench/large/write_large_jpeg.cpp)
+target_link_libraries(write-large-jpeg PRIVATE vardelo_core)

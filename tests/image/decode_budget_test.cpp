@@ -8,6 +8,7 @@
 #include "image/bmp_reader.h"
 #include "image/image_errors.h"
 #include "image/jpeg_codec.h"
+#include "image/jpeg_compressor.h"
 #include "support/hostile_files.h"
 #include "support/image_fixtures.h"
 #include "support/temp_folder.h"
@@ -136,6 +137,40 @@ TEST_F(DecodeBudgetTest, AFileMustHoldTheFewestBitsItsBlocksCanTake) {
                                 [&](std::uint8_t v) { return v == sink.first_row[0]; }))
             << label << ": a flat image decoded with different pixels";
     }
+}
+
+// A flat grayscale image, arithmetic-coded by libjpeg.
+Bytes flat_arithmetic_jpeg(int width, int height) {
+    JpegCompressor compressor;
+    jpeg_compress_struct& info = compressor.info();
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    compressor.set_defaults();
+    info.arith_code = TRUE;
+    compressor.start(true);
+    Bytes row(static_cast<std::size_t>(width), 140);
+    for (int y = 0; y < height; ++y) compressor.write_scanline(row.data());
+    compressor.finish();
+    return compressor.destination().take();
+}
+
+// Arithmetic coding spends a fraction of a bit on a flat block, so its floor
+// is one bit for every eight blocks: a small flat image passes, a large one
+// coded in less is refused.
+TEST_F(DecodeBudgetTest, ArithmeticCodedFilesHoldABitForEveryEightBlocks) {
+    const Bytes small = flat_arithmetic_jpeg(256, 256);
+    const Bytes large = flat_arithmetic_jpeg(2048, 2048);
+    ASSERT_GE(small.size() * 64, 32u * 32) << "the small fixture is below the floor";
+    ASSERT_LT(large.size() * 64, 256u * 256) << "the large fixture is above the floor";
+    CountingSink small_sink;
+    EXPECT_EQ(name_of(decode(write("small.jpg", small), options_with(false), small_sink)), name_of(Outcome::Decoded));
+    EXPECT_EQ(small_sink.rows, 256);
+    CountingSink large_sink;
+    EXPECT_EQ(name_of(decode(write("large.jpg", large), options_with(false), large_sink)), name_of(Outcome::TooLarge))
+        << large.size() << " bytes for 2048 x 2048";
+    EXPECT_EQ(large_sink.starts, 0);
 }
 
 // Scans are counted by the blocks they pass over: the same file passes under a
