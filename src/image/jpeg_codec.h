@@ -61,8 +61,8 @@ public:
 // exists, the header is checked against the pixel budget, against what the
 // file's size can code at all, and, with the sink's share, against the memory
 // budget of options.limits; while the scans are read, against the limit on the
-// blocks they pass over. Whatever
-// sink throws passes through; the decoder and the file are released either way.
+// blocks they pass over. Whatever sink throws passes through; the decoder and
+// the file are released either way.
 void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, RgbRowSink& sink);
 
 // Decodes a whole JPEG file into a 24-bit bitmap (the preview's use).
