@@ -3,9 +3,11 @@ RELEASE_DIR := build/release
 TEST_DIR    := build/test
 TSAN_DIR    := build/tsan
 ENGINE_TESTS := test_platform test_image test_batch test_settings test_lang
+FUZZ_DIR    := build/fuzz
+FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -27,6 +29,15 @@ test: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARDELO_TSAN=ON -DVARDELO_WERROR=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(ENGINE_TESTS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
+
+# Builds the libFuzzer targets of fuzz/ with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then runs each for FUZZ_SECONDS.
+fuzz: deps
+	@scripts/install-deps fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVARDELO_SANITIZE=ON -DVARDELO_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target vardelo-fuzzers
+	scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 bench: build
 	bench/compare-photos.sh

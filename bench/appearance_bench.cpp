@@ -83,6 +83,7 @@ public:
                                                           std::min(target_.height, frame.height));
     }
     void row(const std::uint8_t* pixels) override { reducer_->add_row(pixels); }
+    std::uint64_t bytes_held(const vardelo::DecodedFrame&) const override { return 0; }
     vardelo::Bitmap result() { return reducer_->take_result(); }
 
 private:

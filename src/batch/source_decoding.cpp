@@ -40,6 +40,17 @@ public:
     }
     void row(const std::uint8_t* pixels) override { reducer_->add_row(pixels); }
 
+    // The reduced image, the copies that converting and turning it make, and
+    // the sums and column weights of one source row.
+    std::uint64_t bytes_held(const DecodedFrame& frame) const override {
+        const TargetSize size = clamped_target(stored_target(target_, frame.orientation), std::max(frame.width, 1),
+                                               std::max(frame.height, 1));
+        const auto source_width = static_cast<std::uint64_t>(frame.width);
+        const auto target_width = static_cast<std::uint64_t>(size.width);
+        const std::uint64_t per_pixel = Bitmap::bytes_per_pixel_of(frame.format) + 6;
+        return target_width * static_cast<std::uint64_t>(size.height) * per_pixel + (source_width + target_width) * 64;
+    }
+
     Bitmap result() {
         if (!reducer_) throw MalformedImage("the decoder delivered no image");
         return as_seen(reducer_->take_result(), colour_, orientation_);
@@ -62,7 +73,9 @@ Bitmap decode_reduced_jpeg(const std::string& path, std::optional<TargetSize> ta
 }
 
 Bitmap decode_reduced_bmp(const std::string& path, std::optional<TargetSize> target) {
-    const BmpImage source = load_bmp_image(path);
+    // The reduced copy and its colour-converted copy take at most six bytes
+    // for every source pixel.
+    const BmpImage source = load_bmp_image(path, 6);
     const TargetSize size = clamped_target(target, source.bitmap.width, source.bitmap.height);
     return as_seen(reduce_bitmap(source.bitmap, size.width, size.height),
                    SrgbConversion::from_profile(source.icc_profile, InkModel::Rgb), Orientation::Upright);

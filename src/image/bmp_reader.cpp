@@ -15,11 +15,14 @@ namespace {
 
 // An RLE stream may describe many pixels in few bytes (a delta skips up to 255
 // rows in four), so the rows-in-the-file check that bounds an uncompressed
-// image does not bound it. Real RLE photos compress far less than 1024 to 1,
-// and 16 Mi pixels leave every small file room for a sensible canvas, so past
-// both a tiny file cannot make us allocate gigabytes.
+// image does not bound it. The densest code that paints pixels is a run of
+// 255 pixels in two bytes, so a stream that paints its image cannot give more
+// than 128 pixels a byte; only a canvas left mostly unpainted by deltas and
+// line ends could, and no encoder of real images writes one. 16 Mi pixels
+// leave every small file room for a sensible canvas. Past both, a 1 MiB file
+// can claim 128 Mi pixels at most, instead of the gigapixel it could before.
 constexpr std::uint64_t kRleFreePixels = std::uint64_t{16} << 20;
-constexpr std::uint64_t kRlePixelsPerByte = 1024;
+constexpr std::uint64_t kRlePixelsPerByte = 128;
 
 // The largest file worth reading into memory for an image of a given size. No
 // bitmap needs more than four bytes a pixel (32 bits; a padded 24 or 16-bit row
@@ -74,21 +77,37 @@ void check_rle_expansion(const BmpHeader& header, std::size_t stream_bytes) {
     }
 }
 
+// The file, the decoded bitmap (one byte a pixel for palette images, three for
+// the others) and what the caller keeps beside it.
+void check_bmp_memory(const BmpHeader& header, std::size_t file_bytes, std::uint64_t held_bytes_per_pixel,
+                      const DecodeLimits& limits) {
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+    const std::uint64_t bitmap_bytes_per_pixel = header.bits_per_pixel <= 8 ? 1 : 3;
+    check_decode_memory(file_bytes + pixels * (bitmap_bytes_per_pixel + held_bytes_per_pixel), limits,
+                        "decoding the BMP");
+}
+
 }  // namespace
 
-Bitmap decode_bmp(std::span<const std::uint8_t> file) {
+Bitmap decode_bmp(std::span<const std::uint8_t> file, std::uint64_t held_bytes_per_pixel,
+                  const DecodeLimits& limits) {
     if (file.empty()) return Bitmap{};
     const BmpHeader header = decode_bmp_header(file);
     check_pixel_budget(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.height));
     const auto data = file.subspan(header.pixel_offset);
     if (header.encoding != BmpEncoding::Rows) check_rle_expansion(header, data.size());
+    check_bmp_memory(header, file.size(), held_bytes_per_pixel, limits);
     return decode_bmp_pixels(header, data);
 }
 
 namespace {
 
-std::vector<std::uint8_t> read_bmp_file(const std::string& path) {
-    const std::uint64_t cap = file_cap_for_claimed_size(read_regular_file_start(path, kSizeFieldsEnd));
+// The file is held whole while it is decoded, so one larger than the budget
+// could never be decoded within it.
+std::vector<std::uint8_t> read_bmp_file(const std::string& path, const DecodeLimits& limits) {
+    const std::uint64_t cap =
+        std::min(file_cap_for_claimed_size(read_regular_file_start(path, kSizeFieldsEnd)), limits.memory_bytes);
     try {
         return read_regular_file(path, cap);
     } catch (const FileTooLarge& error) {
@@ -99,13 +118,13 @@ std::vector<std::uint8_t> read_bmp_file(const std::string& path) {
 
 }  // namespace
 
-Bitmap load_bmp(const std::string& path) {
-    return decode_bmp(read_bmp_file(path));
+Bitmap load_bmp(const std::string& path, std::uint64_t held_bytes_per_pixel, const DecodeLimits& limits) {
+    return decode_bmp(read_bmp_file(path, limits), held_bytes_per_pixel, limits);
 }
 
-BmpImage load_bmp_image(const std::string& path) {
-    const std::vector<std::uint8_t> file = read_bmp_file(path);
-    return {decode_bmp(file), embedded_bmp_profile(file)};
+BmpImage load_bmp_image(const std::string& path, std::uint64_t held_bytes_per_pixel, const DecodeLimits& limits) {
+    const std::vector<std::uint8_t> file = read_bmp_file(path, limits);
+    return {decode_bmp(file, held_bytes_per_pixel, limits), embedded_bmp_profile(file)};
 }
 
 }  // namespace vardelo

@@ -23,6 +23,14 @@ public:
         std::copy_n(pixels, target.size(), target.begin());
     }
 
+    // The collected image and, while it is converted or turned, the 24-bit
+    // copy made from it; one step at a time, so never more than two at once.
+    std::uint64_t bytes_held(const DecodedFrame& frame) const override {
+        const bool copied = frame.colour.has_value() || frame.orientation != Orientation::Upright;
+        const std::uint64_t per_pixel = Bitmap::bytes_per_pixel_of(frame.format) + (copied ? 3 : 0);
+        return static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height) * per_pixel;
+    }
+
     Bitmap take_as_seen() { return as_seen(std::move(bitmap_), colour_, orientation_); }
 
 private:

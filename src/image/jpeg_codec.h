@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/decode_budget.h"
 #include "image/orientation.h"
 #include "image/srgb_conversion.h"
 
@@ -48,6 +49,7 @@ struct JpegDecodeOptions {
     // True when the screen had 256 colours or fewer at program start; colours
     // are then quantised to 236 for colour sources too.
     bool screen_has_palette = false;
+    DecodeLimits limits{};
 };
 
 // What a decoder tells its sink before the first row.
@@ -76,6 +78,11 @@ public:
     // source arrives already expanded to RGB, and so does a CMYK one with no
     // usable profile.
     virtual void row(const std::uint8_t* pixels) = 0;
+    // The most bytes the sink will hold for the frame (its size, format,
+    // orientation and colour conversion known, no row decoded yet), counted
+    // with the decoder's own buffers against the memory budget before
+    // anything is allocated.
+    virtual std::uint64_t bytes_held(const DecodedFrame& frame) const = 0;
 };
 
 // Decodes a whole JPEG file at full size, streaming its rows into sink.
@@ -84,9 +91,12 @@ public:
 // YCCK; inverted where an Adobe marker says so) arrive as inks when their own
 // profile can convert them, otherwise converted to RGB without one.
 // Throws FileError, MalformedImage (a fatal library error, including a file of
-// zero bytes or with no image) or ImageTooLarge (over the pixel budget, checked
-// before any pixel is decoded, or over the library's memory bound). Whatever
-// sink throws passes through; the decoder and the file are released either way.
+// zero bytes or with no image) or ImageTooLarge. Before any pixel buffer
+// exists, the header is checked against the pixel budget, against what the
+// file's size can code at all, and, with the sink's share, against the memory
+// budget of options.limits; while the scans are read, against the limit on the
+// blocks they pass over. Whatever sink throws passes through; the decoder and
+// the file are released either way.
 void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, DecodedRowSink& sink);
 
 // Decodes a whole JPEG file into a 24-bit bitmap as a viewer shows it, in

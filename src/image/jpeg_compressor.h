@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include <jpeglib.h>
@@ -11,6 +12,8 @@ namespace vardelo {
 
 // A libjpeg compressor that writes into memory, with our error boundary
 // installed. It is destroyed with its holder on every path, exceptions included.
+// Every call into the library that can fail goes through one of the steps
+// below, each behind the error boundary.
 class JpegCompressor {
 public:
     JpegCompressor();
@@ -20,14 +23,21 @@ public:
     jpeg_compress_struct& info() { return library_.info; }
     JpegMemoryDestination& destination() { return destination_; }
 
-    // Runs a call into the library behind the error boundary (see
-    // call_jpeg_library for what the call may do).
-    template <typename LibraryCall>
-    void call(LibraryCall&& library_call) {
-        call_jpeg_library(errors_, library_call);
-    }
+    void set_defaults();
+    void set_quality(int quality, bool force_baseline);
+    void simple_progression();
+    // Stores the image in another colour space than the defaults chose.
+    void set_colour_space(J_COLOR_SPACE colour_space);
+    void start(bool write_all_tables);
+    // Writes a marker after the frame's own, between start and the first row.
+    void write_marker(int marker_code, const std::uint8_t* body, unsigned int length);
+    void write_scanline(JSAMPROW row);
+    void finish();
 
 private:
+    void run(JpegStep step, JpegStepData& data);
+    JpegStepData step_data();
+
     struct DestroyedOnExit {
         jpeg_compress_struct info{};
         DestroyedOnExit() = default;

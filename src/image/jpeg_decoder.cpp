@@ -1,8 +1,10 @@
 #include <vector>
 
+#include "image/decode_budget.h"
 #include "image/icc_profile_chunks.h"
 #include "image/image_errors.h"
 #include "image/jpeg_codec.h"
+#include "image/jpeg_cost.h"
 #include "image/jpeg_decompressor.h"
 #include "image/jpeg_markers.h"
 #include "image/jpeg_row_to_rgb.h"
@@ -55,29 +57,46 @@ std::optional<SrgbConversion> embedded_colour(const jpeg_decompress_struct& info
     return SrgbConversion::from_profile(profile, four ? InkModel::Cmyk : InkModel::Rgb);
 }
 
+// What the sink is told before the first row: known once the header is read,
+// before the library sets up its buffers.
+DecodedFrame frame_of(const jpeg_decompress_struct& info) {
+    DecodedFrame frame;
+    frame.width = static_cast<int>(info.image_width);
+    frame.height = static_cast<int>(info.image_height);
+    frame.orientation = kept_exif_orientation(info);
+    frame.colour = embedded_colour(info);
+    // Inks stay inks only for the profile that converts them.
+    if (frame.colour && has_four_components(info)) frame.format = Bitmap::Format::Cmyk32;
+    return frame;
+}
+
+// The decoder's own rows: one as the library delivers it, one as the sink
+// receives it (four bytes a pixel at most).
+std::uint64_t row_buffer_bytes(const jpeg_decompress_struct& info) {
+    return static_cast<std::uint64_t>(info.image_width) * (static_cast<std::uint64_t>(info.num_components) + 4);
+}
+
 }  // namespace
 
 void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, DecodedRowSink& sink) {
     const UniqueFile stream = open_regular_stream(path);
-    JpegDecompressor decompressor(stream.get());
+    JpegDecompressor decompressor(stream.get(), options.limits);
     jpeg_decompress_struct& info = decompressor.info();
 
-    decompressor.call([&] { keep_appearance_markers(info, true); });
-    decompressor.call([&] { jpeg_read_header(&info, TRUE); });
+    keep_appearance_markers(decompressor, true);
+    decompressor.read_header();
     // The header may claim up to 65500 x 65500; refuse before the library
     // allocates anything for the pixels.
     check_pixel_budget(info.image_width, info.image_height);
+    check_jpeg_data_can_fill(info, open_file_size(::fileno(stream.get())));
     set_decoding_parameters(info, options);
-    decompressor.call([&] { jpeg_start_decompress(&info); });
+    DecodedFrame frame = frame_of(info);
+    check_decode_memory(jpeg_library_memory(info) + row_buffer_bytes(info) + sink.bytes_held(frame), options.limits,
+                        "decoding the JPEG");
+    decompressor.start();
 
-    DecodedFrame frame;
-    frame.width = static_cast<int>(info.output_width);
-    frame.height = static_cast<int>(info.output_height);
-    frame.orientation = kept_exif_orientation(info);
-    frame.colour = embedded_colour(info);
-    JpegRowToRgb to_rows(info, frame.colour.has_value());
-    frame.format = to_rows.format();
-
+    JpegRowToRgb to_rows(info, frame.format == Bitmap::Format::Cmyk32);
+    if (to_rows.format() != frame.format) throw MalformedImage("JPEG rows do not have the layout announced");
     std::vector<JSAMPLE> samples(static_cast<std::size_t>(info.output_width) *
                                  static_cast<std::size_t>(info.output_components));
     std::vector<std::uint8_t> row_pixels(Bitmap::bytes_per_pixel_of(frame.format) *
@@ -86,10 +105,8 @@ void decode_jpeg(const std::string& path, const JpegDecodeOptions& options, Deco
 
     sink.start(frame);
     while (info.output_scanline < info.output_height) {
-        JDIMENSION delivered = 0;
-        decompressor.call([&] { delivered = jpeg_read_scanlines(&info, &sample_row, 1); });
         // A file source never suspends; a row that does not come would loop forever.
-        if (delivered != 1) throw MalformedImage("JPEG library delivered no row");
+        if (!decompressor.read_scanline(sample_row)) throw MalformedImage("JPEG library delivered no row");
         to_rows.convert(samples.data(), row_pixels.data());
         sink.row(row_pixels.data());
     }

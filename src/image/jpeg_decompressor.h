@@ -5,45 +5,41 @@
 
 #include <jpeglib.h>
 
+#include "image/decode_budget.h"
 #include "image/jpeg_error_guard.h"
-#include "image/pixel_limit.h"
 
 namespace vardelo {
 
-// The most memory the library may take for its own full-image buffers: the
-// coefficients of a progressive or multi-scan file, and the colour-converted
-// copy that two-pass quantisation keeps. A progressive 4:2:0 file at the pixel
-// limit needs 1.5 two-byte coefficients a pixel, 3 GiB; the rest leaves room for
-// the strip buffers. Layouts that need more near the limit (4:4:4 or
-// four-component progressive files) are refused by the library instead of
-// pushing the desktop into swap or the out-of-memory killer.
-inline constexpr std::uint64_t kJpegLibraryMemoryLimit = kMaxImagePixels * 4;
-
 // Encoders write about ten scans; the longest sensible progression scripts stay
-// well below a hundred. Each scan makes the library pass over every block of the
-// image, so a file of thousands of tiny scans would hold a conversion for
-// minutes.
+// well below a hundred. Past this many, a file is refused even when its scans
+// are too small for the visit limit of DecodeLimits to notice them.
 inline constexpr int kMaxJpegScans = 1000;
 
 // A libjpeg decompressor that reads an open stream, with our error boundary,
-// the memory bound and the scan limit installed. It is destroyed with its
+// the memory bound and the scan limits installed. It is destroyed with its
 // holder on every path, exceptions included. The stream must outlive it.
+// Every call into the library that can fail goes through one of the steps
+// below, each behind the error boundary.
 class JpegDecompressor {
 public:
-    explicit JpegDecompressor(std::FILE* source);
+    JpegDecompressor(std::FILE* source, const DecodeLimits& limits);
     JpegDecompressor(const JpegDecompressor&) = delete;
     JpegDecompressor& operator=(const JpegDecompressor&) = delete;
 
     jpeg_decompress_struct& info() { return library_.info; }
 
-    // Runs a call into the library behind the error boundary (see
-    // call_jpeg_library for what the call may do).
-    template <typename LibraryCall>
-    void call(LibraryCall&& library_call) {
-        call_jpeg_library(errors_, library_call);
-    }
+    // Keeps the data of markers of the given code, up to length_limit bytes
+    // each, for reading after read_header.
+    void save_markers(int marker_code, unsigned int length_limit);
+    void read_header();
+    void start();
+    // Reads one scanline into row; false when the library delivered none.
+    bool read_scanline(JSAMPROW row);
 
 private:
+    void run(JpegStep step, JpegStepData& data);
+    JpegStepData step_data();
+
     struct DestroyedOnExit {
         jpeg_decompress_struct info{};
         DestroyedOnExit() = default;
@@ -52,9 +48,18 @@ private:
         ~DestroyedOnExit();
     };
 
+    // What the progress monitor counts. The manager comes first, so that the
+    // library's pointer to it leads back to the whole watch.
+    struct ScanWatch {
+        jpeg_progress_mgr manager{};
+        int last_scan = 0;
+        std::uint64_t block_visits = 0;
+        std::uint64_t max_block_visits = 0;
+    };
+
     // Declared before the library object, which points at both.
     JpegErrorState errors_;
-    jpeg_progress_mgr progress_{};
+    ScanWatch scans_;
     DestroyedOnExit library_;
 };
 

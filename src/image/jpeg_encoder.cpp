@@ -29,18 +29,18 @@ std::vector<std::uint8_t> encode_jpeg(const Bitmap& bitmap, int quality) {
     info.image_height = static_cast<JDIMENSION>(bitmap.height);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
-    compressor.call([&] { jpeg_set_defaults(&info); });
+    compressor.set_defaults();
     info.dct_method = JDCT_FLOAT;
-    compressor.call([&] { jpeg_set_quality(&info, quality, TRUE); });
-    compressor.call([&] { jpeg_start_compress(&info, TRUE); });
+    compressor.set_quality(quality, true);
+    compressor.start(true);
 
     std::vector<std::uint8_t> rgb(3 * static_cast<std::size_t>(bitmap.width));
     JSAMPROW rgb_row = rgb.data();
     for (int y = 0; y < bitmap.height; ++y) {
         expand_row_to_rgb(bitmap, y, rgb);
-        compressor.call([&] { jpeg_write_scanlines(&info, &rgb_row, 1); });
+        compressor.write_scanline(rgb_row);
     }
-    compressor.call([&] { jpeg_finish_compress(&info); });
+    compressor.finish();
     return compressor.destination().take();
 }
 

@@ -16,9 +16,9 @@ constexpr unsigned kWholeSegment = 0xFFFF;
 
 }  // namespace
 
-void keep_appearance_markers(jpeg_decompress_struct& info, bool with_profile) {
-    jpeg_save_markers(&info, kApp1, kWholeSegment);
-    if (with_profile) jpeg_save_markers(&info, kApp2, kWholeSegment);
+void keep_appearance_markers(JpegDecompressor& decompressor, bool with_profile) {
+    decompressor.save_markers(kApp1, kWholeSegment);
+    if (with_profile) decompressor.save_markers(kApp2, kWholeSegment);
 }
 
 std::vector<std::span<const std::uint8_t>> kept_marker_bodies(const jpeg_decompress_struct& info, int marker_code) {

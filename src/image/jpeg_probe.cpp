@@ -15,12 +15,12 @@ JpegHeader read_jpeg_header(const std::string& path) {
     // An empty file is listed as a 0 x 0 image; the conversion reports it.
     if (open_file_size(::fileno(stream.get())) == 0) return {};
 
-    JpegDecompressor decompressor(stream.get());
-    jpeg_decompress_struct& info = decompressor.info();
-    decompressor.call([&] { keep_appearance_markers(info, false); });
+    JpegDecompressor decompressor(stream.get(), DecodeLimits{});
+    keep_appearance_markers(decompressor, false);
     // Stops at the first scan's header: the cost stays the same however large
     // the file is.
-    decompressor.call([&] { jpeg_read_header(&info, TRUE); });
+    decompressor.read_header();
+    const jpeg_decompress_struct& info = decompressor.info();
     return {{static_cast<int>(info.image_width), static_cast<int>(info.image_height)}, kept_exif_orientation(info)};
 }
 

@@ -203,12 +203,19 @@ Hive::Hive(std::string path) : path_(std::move(path)) {
             parsed = false;
         }
     }
+    text_size_ = write_registry_export(contents_).size();
+    // The writer may spend more bytes than the file did (short hex bytes,
+    // dwords of few digits, wrapped hex lines): a file that parses can still
+    // be one that, written back, the reader would refuse, and every write to
+    // it would be refused as over the limit.
+    if (parsed && text_size_ > kMaxExportBytes) parsed = false;
     if (!parsed) {
         set_aside(path_);
         file_existed_ = false;
+        contents_ = RegistryExport{};
+        text_size_ = write_registry_export(contents_).size();
     }
     contents_read_ = contents_;
-    text_size_ = write_registry_export(contents_).size();
 }
 
 bool Hive::key_exists(std::string_view key) const {

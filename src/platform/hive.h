@@ -34,8 +34,9 @@ class Hive {
 public:
     // Creates the folder (mode 0700) when it is missing, takes the lock and
     // reads the file; a missing file is an empty hive. A file that is not a
-    // registry export, or larger than kMaxExportBytes, is renamed aside to
-    // "<path>.bad-YYYYMMDD-HHMMSS" and the hive starts empty. Temporary files
+    // registry export, larger than kMaxExportBytes, or one whose contents
+    // would take more than kMaxExportBytes written back (so that the file
+    // could never be saved again), is renamed aside to "<path>.bad-YYYYMMDD-HHMMSS" and the hive starts empty. Temporary files
     // left by a copy that was killed while saving are removed. Throws FileError
     // when the folder cannot be made, the lock not taken within ten seconds, or
     // the file not read or set aside. In a folder where the lock file cannot be

@@ -14,7 +14,10 @@ std::optional<Bitmap> load_preview_source(const std::string& path, bool screen_h
         case SourceKind::Jpeg:
             return decode_jpeg_to_bitmap(path, JpegDecodeOptions{JpegDecodeMode::Fast, screen_has_palette});
         case SourceKind::Bmp: {
-            BmpImage image = load_bmp_image(path);
+            // The view expands a palette bitmap to a 24-bit copy, and an
+            // embedded profile's conversion makes one more; the budget counts
+            // both.
+            BmpImage image = load_bmp_image(path, 6);
             return as_seen(std::move(image.bitmap), SrgbConversion::from_profile(image.icc_profile, InkModel::Rgb),
                            Orientation::Upright);
         }

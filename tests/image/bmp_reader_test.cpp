@@ -793,11 +793,16 @@ TEST(BmpGiantClaims, RleImageIsBoundedByItsCompressedSize) {
     EXPECT_EQ(to_string(decode_outcome(rle_bmp(8, 4097, 4096, end_of_bitmap))), to_string(Outcome::TooLarge));
     EXPECT_EQ(to_string(decode_outcome(rle_bmp(4, 20000, 20000, end_of_bitmap))),
               to_string(Outcome::TooLarge));
-    // 1024 pixels a byte: 20 KiB of stream allow a 5000 x 4096 image.
-    Bytes long_stream(20 * 1024, 0);
-    long_stream[0] = 0;
-    long_stream[1] = 1;
-    EXPECT_EQ(to_string(decode_outcome(rle_bmp(8, 5000, 4096, long_stream))), to_string(Outcome::Decodes));
+    // 128 pixels a byte, what runs of 255 pixels in two bytes reach: 160 KiB
+    // of stream allow a 5000 x 4096 image, 20 KiB no longer do.
+    for (const std::size_t kib : {160, 20}) {
+        Bytes long_stream(kib * 1024, 0);
+        long_stream[0] = 0;
+        long_stream[1] = 1;
+        EXPECT_EQ(to_string(decode_outcome(rle_bmp(8, 5000, 4096, long_stream))),
+                  to_string(kib == 160 ? Outcome::Decodes : Outcome::TooLarge))
+            << kib << " KiB";
+    }
 }
 
 // ---- RLE streams ----

@@ -253,6 +253,10 @@ public:
         if (starts == 0) rows_before_start = true;
         rows.emplace_back(pixels, pixels + row_bytes_);
     }
+    std::uint64_t bytes_held(const DecodedFrame& frame) const override {
+        return static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height) *
+               Bitmap::bytes_per_pixel_of(frame.format);
+    }
 
     int starts = 0;
     bool rows_before_start = false;
@@ -272,6 +276,7 @@ public:
         size = {frame.width, frame.height};
     }
     void row(const std::uint8_t*) override { ++rows; }
+    std::uint64_t bytes_held(const DecodedFrame&) const override { return 0; }
 
     int starts = 0;
     ImageSize size;
@@ -293,6 +298,7 @@ public:
     void row(const std::uint8_t*) override {
         if (rows_++ == fail_at_row_) throw SinkFailure("row refused");
     }
+    std::uint64_t bytes_held(const DecodedFrame&) const override { return 0; }
 
     int starts = 0;
 
@@ -539,6 +545,7 @@ Bitmap decode_as_stored(const std::string& path, const JpegDecodeOptions& option
     class Collector final : public DecodedRowSink {
     public:
         void start(DecodedFrame& frame) override { image = Bitmap::blank(frame.width, frame.height, frame.format); }
+        std::uint64_t bytes_held(const DecodedFrame&) const override { return 0; }
         void row(const std::uint8_t* pixels) override {
             const auto target = image.row(next_row++);
             std::copy_n(pixels, target.size(), target.begin());

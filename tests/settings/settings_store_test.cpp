@@ -12,6 +12,7 @@
 
 #include "platform/registry_export.h"
 #include "settings/settings_fixtures.h"
+#include "support/hostile_files.h"
 
 namespace vardelo {
 namespace {
@@ -696,6 +697,35 @@ TEST_F(SettingsStoreTest, FullHiveRefusesANewSection) {
         EXPECT_EQ(std::string(error.what()), "Failed to create key ImageSize");
     }
     EXPECT_EQ(hive_file_text(), text);
+}
+
+// A file that parses but would be longer than the reader's limit written back
+// could never be saved again: it is kept aside like an unreadable one and the
+// settings are saved fresh, and saved again after that.
+TEST_F(SettingsStoreTest, FileThatCannotBeWrittenBackIsKeptAsideAndSavedFresh) {
+    const std::string text = testing::expanding_hive_text(1040143);
+    ASSERT_LE(text.size(), kMaxExportBytes);
+    ASSERT_GT(write_registry_export(parse_registry_export(text)).size(), kMaxExportBytes)
+        << "the fixture no longer grows when written";
+    write_hive(text);
+
+    const MemorySettingsTarget saved = scrambled_target();
+    ASSERT_NO_THROW(save_settings(saved));
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.settings_folder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("Vardelo.reg.bad-")) kept.push_back(read_text_file(entry.path().string()));
+    }
+    EXPECT_EQ(kept, std::vector<std::string>{text});
+    EXPECT_EQ(stored_as("ImageSize", "UserDefined"), "sz:999");
+
+    MemorySettingsTarget again = saved;
+    again.set_custom_size_text("1111");
+    ASSERT_NO_THROW(save_settings(again));
+    MemorySettingsTarget loaded;
+    load_settings(loaded);
+    EXPECT_EQ(loaded.custom_size_text(), "1111");
+    EXPECT_EQ(checked_names(loaded), checked_names(again));
 }
 
 }  // namespace

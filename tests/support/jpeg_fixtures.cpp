@@ -11,10 +11,10 @@ std::vector<std::uint8_t> make_jpeg(const FixtureJpeg& fixture) {
     info.image_height = static_cast<JDIMENSION>(fixture.height);
     info.input_components = fixture.components;
     info.in_color_space = fixture.colour_space;
-    compressor.call([&] { jpeg_set_defaults(&info); });
-    if (fixture.stored_as_rgb) compressor.call([&] { jpeg_set_colorspace(&info, JCS_RGB); });
-    compressor.call([&] { jpeg_set_quality(&info, fixture.quality, TRUE); });
-    if (fixture.progressive) compressor.call([&] { jpeg_simple_progression(&info); });
+    compressor.set_defaults();
+    if (fixture.stored_as_rgb) compressor.set_colour_space(JCS_RGB);
+    compressor.set_quality(fixture.quality, true);
+    if (fixture.progressive) compressor.simple_progression();
     if (fixture.full_resolution_chroma) {
         for (int c = 0; c < info.num_components; ++c) {
             info.comp_info[c].h_samp_factor = 1;
@@ -22,18 +22,16 @@ std::vector<std::uint8_t> make_jpeg(const FixtureJpeg& fixture) {
         }
     }
     if (fixture.colour_space == JCS_CMYK) info.write_Adobe_marker = fixture.adobe_marker ? TRUE : FALSE;
-    compressor.call([&] { jpeg_start_compress(&info, TRUE); });
+    compressor.start(true);
     for (const AppSegment& segment : fixture.segments) {
-        compressor.call([&] {
-            jpeg_write_marker(&info, segment.marker, segment.body.data(), static_cast<unsigned>(segment.body.size()));
-        });
+        compressor.write_marker(segment.marker, segment.body.data(), static_cast<unsigned>(segment.body.size()));
     }
     const std::size_t stride = static_cast<std::size_t>(fixture.width * fixture.components);
     for (int y = 0; y < fixture.height; ++y) {
         JSAMPROW row = const_cast<JSAMPLE*>(fixture.samples.data() + static_cast<std::size_t>(y) * stride);
-        compressor.call([&] { jpeg_write_scanlines(&info, &row, 1); });
+        compressor.write_scanline(row);
     }
-    compressor.call([&] { jpeg_finish_compress(&info); });
+    compressor.finish();
     return compressor.destination().take();
 }
 
