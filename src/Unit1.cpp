@@ -25,6 +25,7 @@
 #include "ui/anchors.h"
 #include "ui/application.h"
 #include "ui/dropped_paths.h"
+#include "ui/file_drop.h"
 #include "ui/file_list.h"
 #include "ui/form_font.h"
 #include "ui/preview_source.h"
@@ -89,16 +90,6 @@ void set_caption(QWidget& widget, const QString& caption) {
     }
 }
 
-bool accept_as_copy(QDropEvent& event) {
-    // Accepting the proposed action could be a move, after which some file
-    // managers delete the source: we only ever read the dropped files.
-    if (!(event.possibleActions() & Qt::CopyAction)) return false;
-    if (!event.mimeData() || dropped_local_paths(*event.mimeData()).empty()) return false;
-    event.setDropAction(Qt::CopyAction);
-    event.accept();
-    return true;
-}
-
 }  // namespace
 
 TFormPelvora::TFormPelvora(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFormPelvora>()) {
@@ -115,6 +106,7 @@ TFormPelvora::TFormPelvora(QWidget* parent) : QWidget(parent), ui_(std::make_uni
     window_anchors_ = std::make_unique<AnchorLayout>(*this);
     instructions_anchors_ = std::make_unique<AnchorLayout>(*ui_->PanelInstrukcja);
     addActions(ui_->ActionList1->actions());
+    file_drop_routing_ = std::make_unique<FileDropRouting>(*this);
     batch_host_ = std::make_unique<WindowBatchHost>(
         BatchWidgets{*this, *ui_->ListViewFiles, *ui_->ImagePreview, *ui_->LabelCount, *ui_->ProgressBar,
                      *ui_->RadioButtonDirCurrent, *ui_->ButtonClose, *ui_->PanelInstrukcja},
@@ -256,16 +248,22 @@ void TFormPelvora::switch_language(std::int32_t flag) {
 // ---- Drops ----
 
 void TFormPelvora::dragEnterEvent(QDragEnterEvent* event) {
-    if (!accept_as_copy(*event)) event->ignore();
+    if (!accept_file_drop(*event)) event->ignore();
+}
+
+void TFormPelvora::dragMoveEvent(QDragMoveEvent* event) {
+    if (!accept_file_drop(*event)) event->ignore();
 }
 
 void TFormPelvora::dropEvent(QDropEvent* event) {
-    if (!accept_as_copy(*event)) {
+    if (!accept_file_drop(*event)) {
         event->ignore();
         return;
     }
     queue_drop(dropped_local_paths(*event->mimeData()));
 }
+
+void TFormPelvora::drop_paths(std::vector<std::string> paths) { queue_drop(std::move(paths)); }
 
 // The batch must not run inside the drag-and-drop exchange: the file manager
 // would wait for the whole batch before it is released.
