@@ -3,7 +3,7 @@ RELEASE_DIR := build/release
 TEST_DIR    := build/test
 JOBS        ?= $(shell nproc)
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench package install clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,15 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARDELO_SANITIZE=ON -DVARDELO_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of the release build, with its dependencies computed from
+# the binaries: build/release/vardelo_VERSION_ARCH.deb
+package: build
+	cd $(RELEASE_DIR) && cpack
+
+# Installs the release build; PREFIX defaults to /usr/local.
+install: build
+	cmake --install $(RELEASE_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
 bench: build
 	bench/compare-photos.sh
