@@ -42,6 +42,10 @@ namespace {
 
 constexpr QPoint kDefaultPosition{10, 50};
 
+// A Wayland compositor places every window itself and never tells the program
+// where; what Qt reports there is no position of the window.
+bool compositor_places_windows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 // The size options in the order of the form, with what each selects.
 struct SizeChoice {
     OptionControl control;
@@ -152,7 +156,7 @@ const RunValues& TFormPelvora::run_values() const { return run_; }
 // ---- Start-up and close ----
 
 void TFormPelvora::FormCreate() {
-    move(kDefaultPosition);
+    place_at(kDefaultPosition);
     run_.output_folder.clear();
     run_.next_row_index = 0;
     setAcceptDrops(true);
@@ -188,8 +192,16 @@ void TFormPelvora::keep_title_bar_reachable() {
         screens.push_back(ScreenRect{area.x(), area.y(), area.width(), area.height()});
     }
     if (!title_bar_reachable(ScreenRect{frame.x(), frame.y(), frame.width(), frame.height()}, screens)) {
-        move(kDefaultPosition);
+        place_at(kDefaultPosition);
     }
+}
+
+// Where a compositor places the window, the position to save is the one the
+// program last chose: the window's own would overwrite the stored position
+// with a meaningless one at every close.
+void TFormPelvora::place_at(QPoint position) {
+    placed_position_ = position;
+    move(position);
 }
 
 void TFormPelvora::caption_desktop_option() {
@@ -347,13 +359,13 @@ std::string TFormPelvora::custom_size_text() const { return qstring_to_text(ui_-
 
 void TFormPelvora::set_custom_size_text(const std::string& text) { ui_->EditResSize->setText(text_to_qstring(text)); }
 
-std::int32_t TFormPelvora::window_left() const { return x(); }
+std::int32_t TFormPelvora::window_left() const { return compositor_places_windows() ? placed_position_.x() : x(); }
 
-std::int32_t TFormPelvora::window_top() const { return y(); }
+std::int32_t TFormPelvora::window_top() const { return compositor_places_windows() ? placed_position_.y() : y(); }
 
-void TFormPelvora::set_window_left(std::int32_t left) { move(left, y()); }
+void TFormPelvora::set_window_left(std::int32_t left) { place_at(QPoint(left, placed_position_.y())); }
 
-void TFormPelvora::set_window_top(std::int32_t top) { move(x(), top); }
+void TFormPelvora::set_window_top(std::int32_t top) { place_at(QPoint(placed_position_.x(), top)); }
 
 bool TFormPelvora::window_maximised() const { return isMaximized(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -98,6 +99,7 @@ private:
     void load_stored_settings();
     void keep_title_bar_reachable();
     void caption_desktop_option();
+    void place_at(QPoint position);
     void switch_language(std::int32_t flag);
     // The batch runs from the event loop, after the drag-and-drop exchange has
     // returned.
@@ -121,6 +123,8 @@ private:
     RunValues run_;
     std::int32_t language_flag_ = 0;
     CurrentWords words_;
+    // The position the program last gave the window.
+    QPoint placed_position_;
     // Only the first show applies the stored language.
     bool shown_before_ = false;
 };

@@ -5,7 +5,8 @@
 #     configured, with a buffer attached);
 #  2. under weston's X11 backend inside Xvfb, which, unlike the headless one,
 #     has a keyboard: Esc closes the window, the program ends cleanly and saves
-#     its settings.
+#     its settings, keeping the stored window position, which a compositor
+#     never reports.
 # usage: window_check.sh VARDELO
 set -eu
 program=$1
@@ -40,6 +41,9 @@ wait $weston_pid || true
 echo "headless: shown"
 
 # 2. With a keyboard.
+mkdir -p "$work/home/.config/Tolvenk"
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tolvenk\\Vardelo\\WindowPosition]\r\n"Left"=dword:00000064\r\n"Top"=dword:00000046\r\n' \
+    >"$work/home/.config/Tolvenk/Vardelo.reg"
 cat >"$work/press_escape.py" <<'PY'
 import time
 from Xlib import X, XK, display
@@ -80,6 +84,8 @@ kill \$weston_pid
 EOF2
 env -u WAYLAND_DISPLAY xvfb-run -a -s '-screen 0 1280x1024x24' sh "$work/with_keyboard.sh" >"$work/keyboard.log" 2>&1 ||
     fail "with a keyboard: $(cat "$work/keyboard.log")"
-grep -q 'WindowPosition' "$work/home/.config/Tolvenk/Vardelo.reg" 2>/dev/null ||
-    fail "closing did not save the settings"
-echo "with a keyboard: shown, closed by Esc, settings saved"
+hive="$work/home/.config/Tolvenk/Vardelo.reg"
+grep -q 'ImageSize' "$hive" || fail "closing did not save the settings: $(cat "$hive")"
+grep -q '"Left"=dword:00000064' "$hive" && grep -q '"Top"=dword:00000046' "$hive" ||
+    fail "the stored window position was lost: $(cat "$hive")"
+echo "with a keyboard: shown, closed by Esc, settings saved with the stored position"
