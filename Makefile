@@ -7,7 +7,7 @@ FUZZ_DIR    := build/fuzz
 FUZZ_SECONDS ?= 60
 JOBS        ?= $(shell nproc)
 
-.PHONY: run test build deps bench fuzz clean
+.PHONY: run test build deps bench fuzz package install clean
 
 deps:
 	@scripts/install-deps
@@ -38,6 +38,15 @@ fuzz: deps
 		-DVARDELO_SANITIZE=ON -DVARDELO_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target vardelo-fuzzers
 	scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# A Debian package of the release build, with its dependencies computed from
+# the binaries: build/release/vardelo_VERSION_ARCH.deb
+package: build
+	cd $(RELEASE_DIR) && cpack
+
+# Installs the release build; PREFIX defaults to /usr/local.
+install: build
+	cmake --install $(RELEASE_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
 bench: build
 	bench/compare-photos.sh

@@ -25,6 +25,7 @@
 #include "ui/anchors.h"
 #include "ui/application.h"
 #include "ui/dropped_paths.h"
+#include "ui/file_drop.h"
 #include "ui/file_list.h"
 #include "ui/form_font.h"
 #include "ui/preview_source.h"
@@ -40,6 +41,10 @@ namespace vardelo {
 namespace {
 
 constexpr QPoint kDefaultPosition{10, 50};
+
+// A Wayland compositor places every window itself and never tells the program
+// where; what Qt reports there is no position of the window.
+bool compositor_places_windows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // The size options in the order of the form, with what each selects.
 struct SizeChoice {
@@ -89,16 +94,6 @@ void set_caption(QWidget& widget, const QString& caption) {
     }
 }
 
-bool accept_as_copy(QDropEvent& event) {
-    // Accepting the proposed action could be a move, after which some file
-    // managers delete the source: we only ever read the dropped files.
-    if (!(event.possibleActions() & Qt::CopyAction)) return false;
-    if (!event.mimeData() || dropped_local_paths(*event.mimeData()).empty()) return false;
-    event.setDropAction(Qt::CopyAction);
-    event.accept();
-    return true;
-}
-
 }  // namespace
 
 TFormPelvora::TFormPelvora(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFormPelvora>()) {
@@ -115,6 +110,7 @@ TFormPelvora::TFormPelvora(QWidget* parent) : QWidget(parent), ui_(std::make_uni
     window_anchors_ = std::make_unique<AnchorLayout>(*this);
     instructions_anchors_ = std::make_unique<AnchorLayout>(*ui_->PanelInstrukcja);
     addActions(ui_->ActionList1->actions());
+    file_drop_routing_ = std::make_unique<FileDropRouting>(*this);
     batch_host_ = std::make_unique<WindowBatchHost>(
         BatchWidgets{*this, *ui_->ListViewFiles, *ui_->ImagePreview, *ui_->LabelCount, *ui_->ProgressBar,
                      *ui_->RadioButtonDirCurrent, *ui_->ButtonClose, *ui_->PanelInstrukcja},
@@ -160,7 +156,7 @@ const RunValues& TFormPelvora::run_values() const { return run_; }
 // ---- Start-up and close ----
 
 void TFormPelvora::FormCreate() {
-    move(kDefaultPosition);
+    place_at(kDefaultPosition);
     run_.output_folder.clear();
     run_.next_row_index = 0;
     setAcceptDrops(true);
@@ -196,8 +192,16 @@ void TFormPelvora::keep_title_bar_reachable() {
         screens.push_back(ScreenRect{area.x(), area.y(), area.width(), area.height()});
     }
     if (!title_bar_reachable(ScreenRect{frame.x(), frame.y(), frame.width(), frame.height()}, screens)) {
-        move(kDefaultPosition);
+        place_at(kDefaultPosition);
     }
+}
+
+// Where a compositor places the window, the position to save is the one the
+// program last chose: the window's own would overwrite the stored position
+// with a meaningless one at every close.
+void TFormPelvora::place_at(QPoint position) {
+    placed_position_ = position;
+    move(position);
 }
 
 void TFormPelvora::caption_desktop_option() {
@@ -256,16 +260,22 @@ void TFormPelvora::switch_language(std::int32_t flag) {
 // ---- Drops ----
 
 void TFormPelvora::dragEnterEvent(QDragEnterEvent* event) {
-    if (!accept_as_copy(*event)) event->ignore();
+    if (!accept_file_drop(*event)) event->ignore();
+}
+
+void TFormPelvora::dragMoveEvent(QDragMoveEvent* event) {
+    if (!accept_file_drop(*event)) event->ignore();
 }
 
 void TFormPelvora::dropEvent(QDropEvent* event) {
-    if (!accept_as_copy(*event)) {
+    if (!accept_file_drop(*event)) {
         event->ignore();
         return;
     }
     queue_drop(dropped_local_paths(*event->mimeData()));
 }
+
+void TFormPelvora::drop_paths(std::vector<std::string> paths) { queue_drop(std::move(paths)); }
 
 // The batch must not run inside the drag-and-drop exchange: the file manager
 // would wait for the whole batch before it is released.
@@ -349,13 +359,13 @@ std::string TFormPelvora::custom_size_text() const { return qstring_to_text(ui_-
 
 void TFormPelvora::set_custom_size_text(const std::string& text) { ui_->EditResSize->setText(text_to_qstring(text)); }
 
-std::int32_t TFormPelvora::window_left() const { return x(); }
+std::int32_t TFormPelvora::window_left() const { return compositor_places_windows() ? placed_position_.x() : x(); }
 
-std::int32_t TFormPelvora::window_top() const { return y(); }
+std::int32_t TFormPelvora::window_top() const { return compositor_places_windows() ? placed_position_.y() : y(); }
 
-void TFormPelvora::set_window_left(std::int32_t left) { move(left, y()); }
+void TFormPelvora::set_window_left(std::int32_t left) { place_at(QPoint(left, placed_position_.y())); }
 
-void TFormPelvora::set_window_top(std::int32_t top) { move(x(), top); }
+void TFormPelvora::set_window_top(std::int32_t top) { place_at(QPoint(placed_position_.x(), top)); }
 
 bool TFormPelvora::window_maximised() const { return isMaximized(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -27,6 +28,7 @@ namespace vardelo {
 
 class AnchorLayout;
 class BatchHost;
+class FileDropRouting;
 class PreviewView;
 class NameColumnFitter;
 class StatusColourDelegate;
@@ -44,6 +46,10 @@ public:
     // The dialogs are created after this window, and must exist before its
     // first show: that show applies the language to their texts too.
     void attach_dialogs(TFormOProgramie& about, TFormHelp& help);
+
+    // Takes the paths in exactly as a drop of them onto the window, once the
+    // event loop runs; the paths given on the command line come this way.
+    void drop_paths(std::vector<std::string> paths);
 
     // Replaces the desktop's "open" for the output folder, for tests.
     void set_folder_opener(std::function<void(const std::string& path)> opener);
@@ -76,6 +82,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -92,6 +99,7 @@ private:
     void load_stored_settings();
     void keep_title_bar_reachable();
     void caption_desktop_option();
+    void place_at(QPoint position);
     void switch_language(std::int32_t flag);
     // The batch runs from the event loop, after the drag-and-drop exchange has
     // returned.
@@ -107,6 +115,7 @@ private:
     std::unique_ptr<StatusColourDelegate> status_colours_;
     std::unique_ptr<NameColumnFitter> name_column_fitter_;
     std::unique_ptr<WindowBatchHost> batch_host_;
+    std::unique_ptr<FileDropRouting> file_drop_routing_;
     FittedLabels fitted_labels_;
     QPointer<TFormOProgramie> about_;
     QPointer<TFormHelp> help_;
@@ -114,6 +123,8 @@ private:
     RunValues run_;
     std::int32_t language_flag_ = 0;
     CurrentWords words_;
+    // The position the program last gave the window.
+    QPoint placed_position_;
     // Only the first show applies the stored language.
     bool shown_before_ = false;
 };

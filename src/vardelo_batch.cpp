@@ -41,7 +41,11 @@ constexpr const char* kUsage =
     "  --no-open                                        do not open the output folder\n"
     "  --jobs N                                         rows worked on at once, 1 to 64\n"
     "                                                   (default: the number of cores;\n"
-    "                                                   1 works on one row at a time)\n";
+    "                                                   1 works on one row at a time)\n"
+    "  -h, --help                                       show this text and exit\n"
+    "\n"
+    "exit status: 0 when the paths were dropped, whatever the rows' statuses;\n"
+    "2 when the arguments are wrong (nothing is done then).\n";
 
 // More workers than this only hold more images in memory at once.
 constexpr int kMaxJobs = 64;
@@ -114,6 +118,15 @@ std::optional<Arguments> parse_arguments(int argc, char** argv) {
     return arguments;
 }
 
+bool asks_for_help(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") return false;
+        if (argument == "-h" || argument == "--help") return true;
+    }
+    return false;
+}
+
 std::string escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
@@ -150,6 +163,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (asks_for_help(argc, argv)) {
+        std::cout << kUsage;
+        return 0;
+    }
     const std::optional<Arguments> arguments = parse_arguments(argc, argv);
     if (!arguments) {
         std::cerr << kUsage;

@@ -17,6 +17,7 @@
 
 #include "batch/worker_pool.h"
 #include "ui/file_list.h"
+#include "ui/local_file_url.h"
 #include "ui/preview_view.h"
 #include "ui/qt_strings.h"
 #include "ui/window_sizes.h"
@@ -31,7 +32,7 @@ bool primary_screen_has_palette() {
 }
 
 void open_with_desktop(const std::string& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(name_to_qstring(path)));
+    QDesktopServices::openUrl(local_file_url(path));
 }
 
 }  // namespace
