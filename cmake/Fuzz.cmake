@@ -5,7 +5,7 @@
 # and VARDELO_FUZZ=ON the targets are also built as libFuzzer binaries
 # (`make fuzz`). A new target is one more name in the list, its source file and
 # its regressions folder.
-set(VARDELO_FUZZ_TARGETS bmp_loader jpeg_decode settings_text)
+set(VARDELO_FUZZ_TARGETS bmp_loader jpeg_decode settings_text exif_orientation icc_profile_chunks)
 
 option(VARDELO_FUZZ "Build the libFuzzer binaries of fuzz/ (needs clang)" OFF)
 if(VARDELO_FUZZ)
