@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -464,17 +465,21 @@ TEST(LanguageSwitch, DuringABatchLeavesTheRestOfThatDropWaitingAndRenamesNothing
     const DelegateProbe probe(program.window.words(), nullptr);
     const int status_column = static_cast<int>(Cell::Status) + 1;
 
-    // Presses the language button from the batch's own message processing, the
-    // first time that happens while rows are being converted.
-    int switched_after = -1;
+    // Presses the language button while the batch runs, the first time the
+    // window handles a message once the first row is converted. The window
+    // stays live while a row's work runs, so the press can come before or
+    // after the commit of the row whose turn it is.
+    int converted = -1;
     bool done_row_coloured_before = false;
     QTimer switcher;
     QObject::connect(&switcher, &QTimer::timeout, [&] {
         if (!program.window.run_values().drop_running) return;
         if (!program.control<QLabel>("LabelCount").text().contains(QLatin1Char('/'))) return;
+        const std::vector<FileRow> now = program.rows();
+        const auto is_done = [](const FileRow& row) { return row.cell(Cell::Status) == word_texts(0).done_status; };
+        if (!is_done(now.front())) return;
         switcher.stop();
-        // The row just converted is the last one before the switch.
-        switched_after = program.window.run_values().next_row_index;
+        converted = static_cast<int>(std::count_if(now.begin(), now.end(), is_done));
         done_row_coloured_before = probe.coloured(list.model()->index(0, status_column));
         program.press_language();
     });
@@ -483,9 +488,8 @@ TEST(LanguageSwitch, DuringABatchLeavesTheRestOfThatDropWaitingAndRenamesNothing
     program.run_queued_drops();
     switcher.stop();
 
-    ASSERT_GE(switched_after, 0) << "the switch never came during the conversion pass";
-    ASSERT_LT(switched_after, kRows - 1) << "the switch came after the last row";
-    const int converted = switched_after + 1;
+    ASSERT_GE(converted, 1) << "the switch never came during the conversion pass";
+    ASSERT_LT(converted, kRows) << "the switch came after the last row";
     EXPECT_TRUE(done_row_coloured_before);
     const std::vector<FileRow> rows = program.rows();
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
@@ -495,7 +499,7 @@ TEST(LanguageSwitch, DuringABatchLeavesTheRestOfThatDropWaitingAndRenamesNothing
         const std::string_view want_status =
             before ? word_texts(0).done_status : word_texts(0).waiting_status;
         EXPECT_EQ(rows[i].cell(Cell::Status), want_status)
-            << "row " << i << " of " << kRows << ", switched after row " << switched_after;
+            << "row " << i << " of " << kRows << ", switched after " << converted << " rows";
         if (before) {
             want_outputs.insert("p" + std::to_string(i) + "_800.jpg");
         } else {
