@@ -14,9 +14,9 @@ photos=${1:-"$here/../shared/testdata/photos"}
 rounds=${2:-5}
 driver="$here/build/release/vardelo-batch"
 
-for tool in djpeg cjpeg convert /usr/bin/time; do
+for tool in djpeg cjpeg /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "installing comparison tools"; \
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libjpeg-turbo-progs imagemagick time >/dev/null; break; }
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libjpeg-turbo-progs time >/dev/null; break; }
 done
 [[ -x "$driver" ]] || { echo "build first: make build" >&2; exit 1; }
 
@@ -25,15 +25,15 @@ trap 'rm -rf "$work"' EXIT
 cp "$photos"/*.jpg "$work/"
 options=(--size 1024 --quality 70 --place current --no-open)
 
-# The reduced sizes come from our own run, so both sides encode the same
-# number of pixels; the reduced pictures for cjpeg are made outside the timing.
+# The reduced pictures for cjpeg are our own copies decoded again, outside
+# the timing, so both sides encode the same number of pixels.
 "$driver" "${options[@]}" --jobs 1 "$work"/*.jpg > "$work/rows.tsv"
-rm -rf "$work"/zdjecia_*
 mkdir "$work/reduced"
-while IFS=$'\t' read -r name _w _h tw th status _rest; do
+while IFS=$'\t' read -r name _w _h _tw _th status _rest; do
   [[ "$status" == "Gotowe" ]] || continue
-  convert "$work/$name" -resize "${tw}x${th}!" "$work/reduced/${name%.*}.ppm"
+  djpeg -ppm "$work"/zdjecia_000/"${name%.*}"_1024.jpg > "$work/reduced/${name%.*}.ppm"
 done < "$work/rows.tsv"
+rm -rf "$work"/zdjecia_*
 
 # One photo the way the reference does it: decode in full, encode the reduced size.
 reference_one() {

@@ -140,7 +140,10 @@ std::string escaped(const std::string& text) {
 
 void print_row(const vardelo::FileRow& row) {
     std::string line = escaped(row.caption);
-    for (const std::string& cell : row.cells) line += "\t" + escaped(cell);
+    for (const std::string& cell : row.cells) {
+        line += '\t';
+        line += escaped(cell);
+    }
     std::cout << line << '\n';
 }
 
