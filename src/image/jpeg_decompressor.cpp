@@ -1,5 +1,7 @@
 #include "image/jpeg_decompressor.h"
 
+#include <type_traits>
+
 namespace vardelo {
 
 namespace {
@@ -33,6 +35,7 @@ JpegDecompressor::JpegDecompressor(std::FILE* source, const DecodeLimits& limits
     // The library calls the monitor before it reads each row of blocks and
     // after each scan header, so a new scan is counted before its work is done.
     scans_.max_block_visits = limits.scan_block_visits;
+    static_assert(std::is_standard_layout_v<ScanWatch>, "the library's pointer must lead back to the watch");
     scans_.manager.progress_monitor = [](j_common_ptr common) {
         auto& watch = *reinterpret_cast<ScanWatch*>(common->progress);
         const auto* info = reinterpret_cast<const jpeg_decompress_struct*>(common);
