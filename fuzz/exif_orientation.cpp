@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const JpegHeader header = read_jpeg_header(file.hold(data, size));
         const ImageSize upright = header.upright();
-        require(upright.width * upright.height == header.stored.width * header.stored.height,
-                "turning a picture keeps its area");
+        const auto area = [](ImageSize size) { return std::int64_t{size.width} * size.height; };
+        require(area(upright) == area(header.stored), "turning a picture keeps its area");
     } catch (const MalformedImage&) {
     } catch (const ImageTooLarge&) {
     }
