@@ -1,5 +1,7 @@
 #include "image/bmp_profile.h"
 
+#include "image/byte_reader.h"
+
 namespace vardelo {
 
 namespace {
@@ -13,8 +15,9 @@ constexpr std::size_t kProfileSizeField = 116;
 constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
 
 std::uint32_t u32_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
-           std::uint32_t{bytes[at + 3]} << 24;
+    ByteReader reader(bytes);
+    reader.skip(at);
+    return reader.u32();
 }
 
 }  // namespace

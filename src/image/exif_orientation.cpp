@@ -57,11 +57,13 @@ std::optional<unsigned> orientation_entry(const TiffBlock& tiff, std::size_t ent
 
 }  // namespace
 
+bool is_exif_block(std::span<const std::uint8_t> app1_body) {
+    return app1_body.size() >= sizeof kExifSignature &&
+           std::memcmp(app1_body.data(), kExifSignature, sizeof kExifSignature) == 0;
+}
+
 Orientation exif_orientation(std::span<const std::uint8_t> app1_body) {
-    if (app1_body.size() < sizeof kExifSignature ||
-        std::memcmp(app1_body.data(), kExifSignature, sizeof kExifSignature) != 0) {
-        return Orientation::Upright;
-    }
+    if (!is_exif_block(app1_body)) return Orientation::Upright;
     const auto tiff_bytes = app1_body.subspan(sizeof kExifSignature);
     const auto big_endian = big_endian_order(tiff_bytes);
     if (!big_endian) return Orientation::Upright;

@@ -14,4 +14,8 @@ namespace vardelo {
 // value gives Upright. Nothing outside the span is ever read.
 Orientation exif_orientation(std::span<const std::uint8_t> app1_body);
 
+// True when an APP1 body is an EXIF block (other APP1 uses, such as XMP,
+// share the marker).
+bool is_exif_block(std::span<const std::uint8_t> app1_body);
+
 }  // namespace vardelo

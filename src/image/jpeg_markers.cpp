@@ -1,7 +1,5 @@
 #include "image/jpeg_markers.h"
 
-#include <algorithm>
-
 #include "image/exif_orientation.h"
 
 namespace vardelo {
@@ -31,11 +29,8 @@ std::vector<std::span<const std::uint8_t>> kept_marker_bodies(const jpeg_decompr
 }
 
 Orientation kept_exif_orientation(const jpeg_decompress_struct& info) {
-    static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
     for (const auto& body : kept_marker_bodies(info, kApp1)) {
-        if (body.size() >= sizeof kExif && std::equal(kExif, kExif + sizeof kExif, body.begin())) {
-            return exif_orientation(body);
-        }
+        if (is_exif_block(body)) return exif_orientation(body);
     }
     return Orientation::Upright;
 }
