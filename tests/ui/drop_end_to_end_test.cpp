@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <system_error>
+
+#include "support/image_fixtures.h"
 
 namespace {
 
@@ -345,7 +348,13 @@ TEST(CommandLine, AnUnknownOptionPrintsTheUsageExitsWithTwoAndDoesNothing) {
     ASSERT_TRUE(temporary.isValid());
     const fs::path work(temporary.path().toStdString());
     fs::create_directories(work / "home" / "Desktop");
-    fs::copy_file(kSamples / "testorig.jpg", work / "photo.jpg");
+    // A photo of our own: the shared samples may be absent, and this one is
+    // never read.
+    vardelo::testing::write_jpeg((work / "photo.jpg").string(),
+                                 vardelo::testing::make_rgb_image(16, 16, [](int x, int y) {
+                                     return vardelo::Rgb{static_cast<std::uint8_t>(16 * x),
+                                                         static_cast<std::uint8_t>(16 * y), 99};
+                                 }));
 
     const std::string command = "cd " + quoted(work) + " && env -u DISPLAY -u WAYLAND_DISPLAY HOME=" +
                                 quoted(work / "home") + " XDG_CONFIG_HOME=" + quoted(work / "home" / ".config") +
